@@ -1,0 +1,39 @@
+# Small helpers so that each folder's sources are picked up without editing a list.
+
+# torvik_library(NAME DIR [DEPS...]): a static library of DIR/*.cpp except main.cpp.
+function(torvik_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# torvik_program(NAME DIR [DEPS...]): DIR/main.cpp linked with DEPS, when main.cpp exists.
+function(torvik_program name dir)
+  if(EXISTS ${dir}/main.cpp)
+    add_executable(${name} ${dir}/main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    # The run-time error report prints code offsets; keep the symbols for addr2line.
+    target_link_options(${name} PRIVATE -rdynamic)
+  endif()
+endfunction()
+
+# torvik_test(NAME DIR [DEPS...]): one GoogleTest program of DIR/*.cpp, its tests discovered.
+function(torvik_test name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+      TORVIK_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+      TORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()

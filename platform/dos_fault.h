@@ -1,0 +1,26 @@
+// Injected failures, for tests: make the Nth matching file operation fail with a chosen code.
+//
+// A fault matches an operation and, when `name` is not empty, a DOS file name (case-blind; for
+// Read, Write, Seek, Size, Truncate and Close the name the file was opened with). The first
+// `skip` matching calls succeed; the next one fails, and the fault is used up (unless
+// `repeat`). For Read and Write, code kDosShortRead or kDosShortWrite means a short transfer
+// (half the bytes, reported as success) instead of an error.
+#pragma once
+
+#include <string_view>
+
+#include "platform/dos_error.h"
+
+struct DosFault {
+  DosOp op;
+  std::string_view name;
+  int skip;
+  int code;
+  bool repeat = false;
+};
+
+void InjectDosFault(const DosFault& fault);
+void ClearDosFaults();
+// Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`
+// is set for the short-transfer codes.
+int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer);

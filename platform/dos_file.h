@@ -1,0 +1,40 @@
+// DOS file operations on Linux. Every call returns a DOS error code (kDosOk on success), never
+// errno. The read-only attribute is the owner write bit, enforced here for root too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_error.h"
+
+enum class DosAccess { Read, Write, ReadWrite };
+
+struct DosFile {
+  int fd = -1;
+  bool device = false;    // a COM port or NUL: never truncated, never sized
+  char name[80] = {};     // the DOS name as given, cut; used only to match injected faults
+};
+
+bool DosIsOpen(const DosFile& file);
+
+// Opens an existing file (or a device). ReadWrite or Write on a read-only file gives 5.
+int DosOpen(DosFile& file, std::string_view dosName, DosAccess access);
+// Creates a file empty, or truncates an existing one, and opens it for reading and writing.
+// A read-only existing file gives 5. A device is opened without truncation.
+int DosCreate(DosFile& file, std::string_view dosName);
+// Reads up to `size` bytes; *got tells how many. End of file is not an error (*got = 0).
+int DosRead(DosFile& file, void* buffer, size_t size, size_t* got);
+// Writes `size` bytes; *put tells how many were stored. A full disk is a short count with
+// kDosOk, as on DOS: the caller turns it into 101.
+int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put);
+int DosSeek(DosFile& file, int64_t offset);
+int DosFileSize(DosFile& file, int64_t* size);
+int DosTruncate(DosFile& file, int64_t size);
+int DosClose(DosFile& file);
+// Erases a file; a read-only file gives 5, a missing one 2.
+int DosErase(std::string_view dosName);
+// Renames; never replaces an existing target (5).
+int DosRename(std::string_view from, std::string_view to);
+// True when the file is marked read-only (owner write bit clear).
+bool DosIsReadOnly(std::string_view dosName);

@@ -1,0 +1,30 @@
+// DOS file names on a case-sensitive Linux file system.
+//
+// A DOS name uses '\' or '/' between components, may start with a drive "X:", and is
+// case-blind. Resolution walks the name component by component: an exact match first, then a
+// case-blind match in that directory (on a clash between several case-blind matches, the
+// rule documented in dos_path.cpp picks one). Devices COM1..COM4 and NUL are recognised in any
+// directory, with or without an extension, in any case.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+constexpr size_t kHostPathMax = 4096;
+
+enum class DosNameKind { File, Device };
+
+struct ResolvedName {
+  char host[kHostPathMax];  // NUL-terminated Linux path
+  DosNameKind kind;
+};
+
+// Resolves an existing file or directory, or, when the last component does not exist, the
+// path at which a new file of that name (as given, case kept) would be created. Returns
+// kDosOk, or kDosPathNotFound when a directory on the way is missing or a drive is unmapped.
+// A missing last component is no error here: the open that follows reports it.
+int ResolveDosName(std::string_view dosName, ResolvedName& out);
+
+// The host device for COM1..COM4 (TORVIK_COM1..TORVIK_COM4, default /dev/ttyS0../dev/ttyS3)
+// and NUL (/dev/null). Returns false when the name is not a device name.
+bool DosDeviceHost(std::string_view dosName, char* host, size_t capacity);

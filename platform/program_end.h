@@ -1,0 +1,27 @@
+// How a program ends: the orderly end, the run-time error report, and a hook for tests.
+#pragma once
+
+#include <cstdint>
+
+// The console registers the routine that brings the terminal up to date and restores it; both
+// ends call it first.
+void SetProgramEndHandler(void (*handler)());
+
+// Orderly end: the end handler, then exit with `status`.
+[[noreturn]] void EndProgram(int status);
+
+// Unexpected failure: the end handler, standard streams flushed, then one line on standard
+// output, "Runtime error NNN at SSSS:OOOO.", and exit status `code`. The location is the
+// offset, in the executable, of the call of RunError (SSSS the high 16 bits, OOOO the low):
+// `addr2line -e PROGRAM 0xSSSSOOOO` names the line.
+[[noreturn]] void RunError(int code);
+// Raises a run-time error when `code` is not kDosOk; the location is this call's caller.
+void CheckIo(int code);
+
+// The report line RunError would print, for a given code and location offset.
+void FormatRunErrorLine(char (&line)[40], int code, uint32_t location);
+
+// Tests install a hook that is called instead of exiting (it must not return: throw).
+// `runError` tells a run-time error from an orderly end.
+using ProgramExitHook = void (*)(int status, bool runError, uint32_t location);
+void SetProgramExitHook(ProgramExitHook hook);

@@ -1,0 +1,29 @@
+// The local terminal: raw mode, size, bytes in and out, and Ctrl-Break from outside.
+//
+// When there is no controlling terminal, or TORVIK_CONSOLE=none, the terminal is absent:
+// output goes nowhere, reads return nothing, and nothing blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Opens /dev/tty (unless TORVIK_CONSOLE=none), saves its modes, enters raw mode (no echo, no
+// signals from keys, no output post-processing), installs SIGINT/SIGTERM/SIGHUP handlers that
+// flag a break and a SIGWINCH handler that flags a resize. Returns false when absent.
+bool TerminalOpen();
+bool TerminalPresent();
+// Rows and columns as the terminal reports them (25 x 80 when absent or unknown).
+void TerminalSize(int* columns, int* rows);
+void TerminalWrite(const char* bytes, size_t size);
+// Waits up to `timeoutMs` (-1: forever) for input; returns the number of bytes read, 0 on
+// timeout, or -1 when no input can ever come (absent terminal, end of input).
+int TerminalRead(uint8_t* buffer, size_t capacity, int timeoutMs);
+// True once SIGINT, SIGTERM or SIGHUP arrived.
+bool TerminalBreakSignalled();
+// True once after each SIGWINCH.
+bool TerminalTakeResize();
+// Leaves raw mode for a child program and enters it again afterwards.
+void TerminalSuspend();
+void TerminalResume();
+// Restores the saved modes; safe to call more than once.
+void TerminalRestore();

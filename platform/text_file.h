@@ -1,0 +1,34 @@
+// DOS text files: lines end at CR (an LF right after it belongs to the end), a lone LF is an
+// ordinary character, Ctrl-Z or the physical end ends the text, and reads after the end give
+// empty lines without failure. Text is written with CR LF. Fixed buffers only.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/dos_file.h"
+
+struct TextFile {
+  DosFile file;
+  bool writing = false;
+  bool ended = false;  // Ctrl-Z or end of file reached while reading
+  size_t pos = 0;
+  size_t len = 0;
+  unsigned char buffer[512];
+};
+
+int TextOpenRead(TextFile& text, std::string_view dosName);
+// Creates (empties) the file, or opens a device, for writing.
+int TextCreate(TextFile& text, std::string_view dosName);
+// Opens an existing file for appending: a Ctrl-Z in its last 128 bytes, and what follows it,
+// is cut off first (disk files only). A missing file gives 2.
+int TextAppend(TextFile& text, std::string_view dosName);
+// Reads at most `capacity` characters of the next line into `out` and skips the rest of that
+// line with its line end. *length is the number stored.
+int TextReadLine(TextFile& text, char* out, int capacity, int* length);
+// True when the text has ended (Ctrl-Z or end of file) and no character is left.
+bool TextAtEnd(TextFile& text, int* error);
+int TextWrite(TextFile& text, std::string_view chars);
+int TextWriteLineEnd(TextFile& text);
+// Flushes what is buffered and closes.
+int TextClose(TextFile& text);

@@ -1,0 +1,72 @@
+// The console model: a grid of cells (code page 437 character + DOS colour attribute), the
+// window, the cursor, the current colours, the pending scan code and the line buffer.
+//
+// Every console operation changes this model; the renderer (screen_render.h) brings the
+// terminal up to date from it. Tests read the model.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "shared/counted_string.h"
+
+constexpr int kScreenWidth = 80;
+constexpr int kMinScreenRows = 25;
+constexpr int kMaxScreenRows = 100;
+
+struct Cell {
+  uint8_t ch;    // code page 437
+  uint8_t attr;  // bits 0-3 foreground, 4-6 background, 7 blinking
+};
+
+struct ConsoleState {
+  int width = kScreenWidth;
+  int height = kMinScreenRows;
+  Cell cells[kMaxScreenRows][kScreenWidth];  // [row - 1][column - 1]
+  // The window, in 1-based screen coordinates, inclusive.
+  int winLeft = 1, winTop = 1, winRight = kScreenWidth, winBottom = kMinScreenRows;
+  // The cursor, in 1-based screen coordinates (not window-relative).
+  int cursorColumn = 1, cursorRow = 1;
+  uint8_t attr = 0x07;
+  uint8_t pendingScan = 0;
+  // The line being typed (at most 126 characters) followed by its line end; kept from one
+  // GetLine to the next for recall.
+  uint8_t lineBuffer[128] = {};
+  // Bells written since start-up (tests read it); the renderer sends one BEL for each new one.
+  unsigned bells = 0;
+};
+
+extern ConsoleState Console;
+
+// Console start-up: the terminal layer is started, the screen size taken from it (80 columns,
+// 25 to kMaxScreenRows rows), the window set to the whole screen, colours light grey on black,
+// no scan code pending, Ctrl-Break checking on.
+void ConsoleStartUp();
+// A start-up for tests: no terminal, `rows` rows, keys only from PushConsoleKeys.
+void ConsoleStartUpForTest(int rows = kMinScreenRows);
+
+void ClearWindow();
+void SetWindow(int left, int top, int right, int bottom);
+void MoveCursor(int column, int row);  // window-relative
+void SetForeground(uint8_t colour);
+void SetBackground(uint8_t colour);
+// Characters are code page 437 bytes. Codes 7, 8, 10 and 13 act as the console does with them.
+void WriteText(std::string_view text);
+void WriteText(char ch);
+void WriteText(int number);
+template <int N>
+void WriteText(const CountedString<N>& text) {
+  WriteText(text.View());
+}
+void EndLine();
+// One key without echo; a key without a character code gives 0 and leaves its scan code
+// pending for the next call.
+uint8_t GetKey();
+// An edited line, cut to `capacity` (1 to 255).
+CountedString<255> GetLine(int capacity);
+// The bell: character 7.
+void Bell();
+
+// The cursor relative to the window, as MoveCursor takes it.
+int WhereColumn();
+int WhereRow();

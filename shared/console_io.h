@@ -1,0 +1,37 @@
+// Where the console model meets the outside: keys in, Ctrl-Break, and rendering out.
+//
+// In a real run these talk to the terminal (platform/terminal.h) through the key decoder and
+// the renderer. After ConsoleStartUpForTest they talk to an in-memory key queue instead.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct KeyEvent {
+  uint8_t code;  // the character code, 0 for a key without one
+  uint8_t scan;  // the PC scan code of a key without a character code
+};
+
+// Starts the terminal side (or the test side); returns the screen height to use.
+int ConsoleIoStart(bool forTest, int testRows);
+// Brings the terminal up to date from the model, puts the cursor where the model's cursor is,
+// and waits for one key. Returns false when no key can ever come (no terminal and an empty
+// test queue): the console then treats it as Ctrl-Break.
+bool ConsoleIoWaitKey(KeyEvent& key);
+// True when Ctrl-Break is pending (Ctrl-\ typed, or SIGINT/SIGTERM/SIGHUP). Polls the input
+// without blocking; keys read on the way stay queued.
+bool ConsoleIoBreakPending();
+// Drops every key waiting.
+void ConsoleIoDiscardKeys();
+// Brings the terminal up to date from the model (before a child program starts, for one).
+void ConsoleIoFlush();
+// Final render, cursor at the model's cursor, colours reset, terminal modes restored.
+void ConsoleIoEnd();
+// For a child program that shares the terminal: flush and leave raw mode / enter it again and
+// redraw from the model.
+void ConsoleIoSuspend();
+void ConsoleIoResume();
+// Tests: bytes as the terminal would send them, decoded by the key decoder.
+void PushConsoleKeys(std::string_view terminalBytes);
+// Tests: one decoded key directly.
+void PushConsoleKey(KeyEvent key);

@@ -1,0 +1,13 @@
+// Code page 437 and Unicode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The Unicode code point shown for a code page 437 byte; control-range bytes 1-31 and 127 map
+// to their code page 437 glyphs (☺, ♥, ...), byte 0 to a blank.
+char32_t Cp437ToUnicode(uint8_t byte);
+// Writes the UTF-8 form of a code page 437 byte; returns its length (1 to 3).
+size_t Cp437ToUtf8(uint8_t byte, char* out);
+// The code page 437 byte for a typed code point, or -1 when there is none.
+int UnicodeToCp437(char32_t codePoint);

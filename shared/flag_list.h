@@ -1,0 +1,33 @@
+// The flag list TORVIK.LST: a plain sequence of 71-byte records, reached one record at a time
+// through the one record buffer. Failures other than those the steps allow for end the program
+// with a run-time error.
+#pragma once
+
+#include <cstdint>
+
+#include "shared/flag_record.h"
+
+extern FlagRecord FlagBuffer;
+
+constexpr const char* kFlagListName = "TORVIK.LST";
+constexpr const char* kFlagListNewName = "TORVIK.NEW";
+constexpr const char* kFlagListBackupName = "TORVIK.BAK";
+
+// Opens TORVIK.LST for reading and writing at the first record, creating it empty when missing.
+void OpenFlagList();
+// Opens TORVIK.LST for reading and writing without creating it; returns the DOS code and leaves
+// the list closed on failure (a later CountFlags then fails with 103).
+int OpenExistingFlagList();
+// The file's size / 71, rounded down, as a signed 16-bit number.
+int16_t CountFlags();
+void SeekFlag(int index);
+// Reads the next 71 bytes into FlagBuffer; fewer is run-time error 100.
+void ReadFlag();
+// Writes FlagBuffer's 71 bytes at the current position; fewer stored is run-time error 101.
+void WriteFlag();
+void CloseFlagList();
+
+// A keep rule: true keeps the record. Rules read their key from the caller's globals.
+using FlagKeepRule = bool (*)(const FlagRecord& record);
+// Rewrites the list without the records the rule rejects, through TORVIK.NEW and TORVIK.BAK.
+void CompactFlagList(FlagKeepRule keep);

@@ -1,0 +1,19 @@
+// One record of the flag list TORVIK.LST: 71 bytes, the same in memory and on disk.
+#pragma once
+
+#include <cstddef>
+
+#include "shared/counted_string.h"
+
+struct FlagRecord {
+  CountedString<30> UserName;    // offset 0: the user's name, upper-cased by the manager
+  CountedString<35> FileToSend;  // offset 31: the path of the file, as the operator typed it
+  CountedString<3> DeleteFlag;   // offset 67: "YES" (delete after sending) or "NO"
+};
+
+constexpr size_t kFlagRecordSize = 71;
+static_assert(sizeof(FlagRecord) == kFlagRecordSize, "a flag record is 71 bytes on disk");
+static_assert(offsetof(FlagRecord, UserName) == 0);
+static_assert(offsetof(FlagRecord, FileToSend) == 31);
+static_assert(offsetof(FlagRecord, DeleteFlag) == 67);
+static_assert(alignof(FlagRecord) == 1);

@@ -1,0 +1,22 @@
+// Brings the terminal up to date from the console model, diffing against what it last drew.
+//
+// Output is UTF-8 for the code page 437 characters and SGR colours in the DOS-to-ANSI colour
+// order, blinking as SGR 5, each new bell as BEL. The main screen is used, never the alternate
+// one. A terminal smaller than the screen shows its top-left part. No heap: output goes out in
+// fixed-size chunks through the sink.
+#pragma once
+
+#include <cstddef>
+
+using RenderSink = void (*)(const char* bytes, size_t size, void* context);
+
+// Sends to `sink` the bytes that bring a terminal showing the previous frame up to date, ending
+// with the cursor at the model's cursor; the renderer then remembers the model as drawn.
+void RenderScreen(RenderSink sink, void* context);
+// Forgets what was drawn, so the next render draws everything (first frame, after a resize or
+// a child program).
+void InvalidateScreen();
+// Sets the terminal size the renderer clips to.
+void SetRenderSize(int columns, int rows);
+// The bytes that end a session: colours reset, cursor at the model's cursor.
+void RenderFinal(RenderSink sink, void* context);
