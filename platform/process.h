@@ -1,13 +1,19 @@
 // Starting a program and waiting for its end.
 #pragma once
 
+#include <cstddef>
+
 struct ProcessResult {
   bool started = false;  // false when the program could not be started at all
   int status = -1;       // its exit status; 128 + signal number when a signal ended it
 };
 
-// Runs `path` (a Linux path, no search) with `argv` (NULL-terminated) and `envp`, and waits.
-// Standard input, output and error are inherited unless `outputFd` >= 0, in which case the
-// child's standard output and error go to that descriptor. Allocates no heap memory.
+// Receives what the child writes to its standard output and error, as it comes.
+using ProcessOutputSink = void (*)(const char* bytes, size_t size, void* context);
+
+// Runs `path` (a Linux path, no search) with `argv` (NULL-terminated) and `envp`, and waits
+// for its end. Standard input is inherited. With a sink, the child's standard output and error
+// go through a pipe to the sink while the call waits; without one they are inherited.
+// Allocates no heap memory.
 ProcessResult RunProgram(const char* path, char* const argv[], char* const envp[],
-                         int outputFd = -1);
+                         ProcessOutputSink sink = nullptr, void* context = nullptr);

@@ -21,6 +21,9 @@ bool ConsoleIoWaitKey(KeyEvent& key);
 // True when Ctrl-Break is pending (Ctrl-\ typed, or SIGINT/SIGTERM/SIGHUP). Polls the input
 // without blocking; keys read on the way stay queued.
 bool ConsoleIoBreakPending();
+// True when the console reaches a real terminal (false without one, with TORVIK_CONSOLE=none,
+// and in tests).
+bool ConsoleIoHasTerminal();
 // Drops every key waiting.
 void ConsoleIoDiscardKeys();
 // Brings the terminal up to date from the model (before a child program starts, for one).
