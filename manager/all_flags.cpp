@@ -1,0 +1,86 @@
+// The flag list as a whole: V pages through every flag, D erases the list.
+#include <cstdint>
+
+#include "manager/commands.h"
+#include "platform/dos_file.h"
+#include "shared/console.h"
+#include "shared/flag_list.h"
+#include "shared/prompts.h"
+
+namespace {
+
+void WriteBlanks(int count) {
+  for (int i = 0; i < count; ++i) WriteText(' ');
+}
+
+// "N) ", the name padded to 31, the delete flag padded to 10, the file. The row number has no
+// fixed width, so rows from 10 on stand one place further right.
+void WriteFlagRow(int row) {
+  WriteText(row);
+  WriteText(") ");
+  WriteText(FlagBuffer.UserName);
+  WriteBlanks(31 - FlagBuffer.UserName.Length());
+  WriteText(FlagBuffer.DeleteFlag);
+  WriteBlanks(10 - FlagBuffer.DeleteFlag.Length());
+  WriteText(FlagBuffer.FileToSend);
+  EndLine();
+}
+
+}  // namespace
+
+void ViewAllFlags() {
+  OpenFlagList();
+  SetForeground(15);
+  const int16_t count = CountFlags();
+  ClearWindow();
+  WriteText("Entries: ");
+  WriteText(static_cast<int>(count));
+  EndLine();
+
+  if (count > 0) {
+    SetForeground(14);
+    WriteText("              NAME            DELETE-FLAG           FILE TO SEND");
+    EndLine();
+    for (int i = 0; i < 78; ++i) WriteText(static_cast<char>(205));
+    EndLine();
+    SetForeground(15);
+  }
+
+  // The pause comes before rows 10, 20, 30...: the first screen holds the header and rows 1 to
+  // 9, every later screen ten rows.
+  for (int row = 1; row <= count; ++row) {
+    ReadFlag();
+    if (row % 10 == 0) {
+      PausePrompt();
+      ClearWindow();
+    }
+    WriteFlagRow(row);
+  }
+
+  // Closed before the last pause, so the list is not held open while the operator reads.
+  CloseFlagList();
+  SetForeground(11);
+  PausePrompt();
+}
+
+void DeleteAllFlags() {
+  ClearWindow();
+  SetForeground(22);  // brown, blinking
+  WriteText("Preparing to Delete ALL Files Flagged to ALL users.");
+  EndLine();
+  SetForeground(11);
+  WriteText("Press Y to continue, or any other key to quit . . .");
+  EndLine();
+  WriteText("[y/n]? ");
+  if (IsYes(AskKey())) {
+    // Only the list goes: TORVIK.BAK, TORVIK.NEW and the flagged files stay.
+    if (DosErase(kFlagListName) != kDosOk) {
+      WriteText(kFlagListName);
+      WriteText(" Not Found! Nothing to Delete,");
+    } else {
+      WriteText("Flag File Deleted!");
+    }
+    EndLine();
+  }
+  PausePrompt();
+}

@@ -1,0 +1,92 @@
+// Flags for one user: A adds one flag, C removes every flag of one user. Also the record
+// filling and the existence test that the group command shares.
+#include <cstdint>
+#include <string_view>
+
+#include "manager/commands.h"
+#include "platform/dos_file.h"
+#include "platform/program_end.h"
+#include "shared/console.h"
+#include "shared/counted_string.h"
+#include "shared/flag_list.h"
+#include "shared/prompts.h"
+
+namespace {
+
+// The name C removes, upper-cased; the keep rule reads it.
+CountedString<30> NameToClear;
+
+bool KeepOtherUsers(const FlagRecord& record) {
+  return !(record.UserName == NameToClear);
+}
+
+}  // namespace
+
+void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer) {
+  FlagBuffer.UserName.Assign(userName);
+  FlagBuffer.FileToSend.Assign(fileToSend);
+  FlagBuffer.DeleteFlag.Assign(IsYes(deleteAnswer) ? "YES" : "NO");
+}
+
+bool FileFoundOrProceed(std::string_view upperCasedFileName) {
+  DosFile file;
+  // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
+  if (DosOpen(file, upperCasedFileName, DosAccess::ReadWrite) == kDosOk) {
+    CheckIo(DosClose(file));
+    return true;
+  }
+  SetForeground(12);
+  WriteText(upperCasedFileName);
+  WriteText(" can't be found.");
+  Bell();
+  EndLine();
+  WriteText("Do you wish to proceed anyway? (y/N) ");
+  const uint8_t proceed = UpperCaseCode(AskKey());
+  SetForeground(11);
+  return proceed == 'Y';
+}
+
+void AddUserFlag() {
+  // Opened before the first question, so a missing list exists afterwards whatever is typed.
+  OpenFlagList();
+  SeekFlag(CountFlags());
+  ClearWindow();
+
+  WriteText("Enter User Name: ");
+  CountedString<40> userName;
+  userName.Assign(GetLine(40));
+  if (userName.Empty()) {
+    CloseFlagList();
+    return;
+  }
+  EndLine();
+  userName.UpperCase();
+
+  WriteText("File To Send: ");
+  CountedString<40> fileToSend;
+  fileToSend.Assign(GetLine(40));
+  fileToSend.UpperCase();
+
+  WriteText("Delete File After Sending? [y/N] ");
+  const uint8_t deleteAnswer = AskKey();
+
+  // The whole typed name is tested, even where the record keeps only its first 35 characters.
+  if (!fileToSend.Empty() && !FileFoundOrProceed(fileToSend.View())) {
+    CloseFlagList();
+    return;
+  }
+
+  FillFlagRecord(userName.View(), fileToSend.View(), deleteAnswer);
+  if (!FlagBuffer.UserName.Empty() && !FlagBuffer.FileToSend.Empty()) WriteFlag();
+  CloseFlagList();
+}
+
+void ClearUserFlags() {
+  ClearWindow();
+  WriteText("Enter User Name to Delete Flags: ");
+  NameToClear.Assign(GetLine(30));
+  NameToClear.UpperCase();
+  // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
+  // the list as it was before.
+  CompactFlagList(KeepOtherUsers);
+}
