@@ -1,0 +1,12 @@
+// The caller notices: lines echoed to the caller's port through the command interpreter, each
+// after a test that the port device can be opened.
+#pragma once
+
+// Opens PortFile for writing and, when that works, sends the two opening notices; otherwise
+// writes "Com Port not available!".
+void SendOpeningNotices();
+// The same for the two closing notices; PortFile is closed first when still open.
+void SendClosingNotices();
+// Opens the port for reading, on its own, and, when that works, sends the notice that a flag
+// was found; otherwise writes "Com Port not available!".
+void SendFlagFoundNotice();

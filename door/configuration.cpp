@@ -1,0 +1,58 @@
+#include "door/configuration.h"
+
+#include <string_view>
+
+#include "door/door_state.h"
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+#include "shared/console.h"
+
+namespace {
+
+TextFile ConfigFile;
+
+// Reads at most Capacity characters of the next line; the rest of the line is skipped.
+template <int Capacity>
+void ReadLineInto(CountedString<Capacity>& value) {
+  int length = 0;
+  CheckIo(TextReadLine(ConfigFile, value.chars, Capacity, &length));
+  value.length = static_cast<uint8_t>(length);
+}
+
+void SkipLines(int count) {
+  CountedString<1> ignored;
+  for (int i = 0; i < count; ++i) ReadLineInto(ignored);
+}
+
+[[noreturn]] void HaltMissing(std::string_view message) {
+  WriteText(message);
+  Bell();
+  EndLine();
+  EndProgram(0);
+}
+
+}  // namespace
+
+void ReadConfiguration() {
+  if (TextOpenRead(ConfigFile, "VELDRA.CFG") != kDosOk) {
+    HaltMissing("VELDRA.CFG not found, TORVIK Halting!!!");
+  }
+  SkipLines(4);
+  ReadLineInto(PacketName);
+  PacketName.Append(".QWK");
+  CheckIo(TextClose(ConfigFile));
+
+  if (TextOpenRead(ConfigFile, "SFDOORS.DAT") != kDosOk) {
+    HaltMissing("SFDOORS.DAT not found, TORVIK Halting!!!");
+  }
+  SkipLines(1);
+  ReadLineInto(CallerName);
+  SkipLines(3);
+  CountedString<4> portNumber;
+  ReadLineInto(portNumber);
+  PortName.Assign("COM");
+  PortName.Append(portNumber);
+  CheckIo(TextClose(ConfigFile));
+
+  CallerName.UpperCase();
+}

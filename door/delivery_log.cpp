@@ -1,0 +1,59 @@
+#include "door/delivery_log.h"
+
+#include "door/door_state.h"
+#include "platform/dos_clock.h"
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr const char* kLogName = "torvik.LOG";
+
+TextFile LogFile;
+
+// Appends `value` in decimal, with leading zeros up to `minDigits`.
+void AppendNumber(CountedString<17>& stamp, int value, int minDigits) {
+  char digits[12];
+  int count = 0;
+  const bool negative = value < 0;
+  unsigned rest = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (count < minDigits) digits[count++] = '0';
+  if (negative) stamp.Append('-');
+  while (count > 0) stamp.Append(digits[--count]);
+}
+
+}  // namespace
+
+CountedString<17> LogTimeStamp() {
+  CountedString<17> stamp;
+  const DosDate date = GetDosDate();
+  AppendNumber(stamp, date.month, 2);
+  stamp.Append('-');
+  AppendNumber(stamp, date.day, 2);
+  stamp.Append('-');
+  AppendNumber(stamp, date.year - 1900, 1);
+  stamp.Append(' ');
+  const DosTime time = GetDosTime();
+  AppendNumber(stamp, time.hour, 2);
+  stamp.Append(':');
+  AppendNumber(stamp, time.minute, 2);
+  stamp.Append(':');
+  AppendNumber(stamp, time.second, 2);
+  return stamp;
+}
+
+void WriteDeliveryLog() {
+  if (TextAppend(LogFile, kLogName) != kDosOk) CheckIo(TextCreate(LogFile, kLogName));
+  const CountedString<17> stamp = LogTimeStamp();
+  CheckIo(TextWrite(LogFile, stamp.View()));
+  CheckIo(TextWrite(LogFile, "  "));
+  CheckIo(TextWrite(LogFile, ServedFile.View()));
+  CheckIo(TextWrite(LogFile, " sent to "));
+  CheckIo(TextWrite(LogFile, CallerName.View()));
+  CheckIo(TextWriteLineEnd(LogFile));
+  CheckIo(TextClose(LogFile));
+}

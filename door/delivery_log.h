@@ -1,0 +1,11 @@
+// The delivery log torvik.LOG: one line per delivery, for the operator.
+#pragma once
+
+#include "shared/counted_string.h"
+
+// Appends "<stamp>  <ServedFile> sent to <CallerName>" and a line end, creating the log when
+// it cannot be opened for appending.
+void WriteDeliveryLog();
+// "MM-DD-Y HH:MM:SS" with Y the year minus 1900, every piece cut at 17 characters: from 2000
+// on the stamp loses the units digit of the seconds. The date is read before the time.
+CountedString<17> LogTimeStamp();

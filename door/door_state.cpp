@@ -1,0 +1,8 @@
+#include "door/door_state.h"
+
+CountedString<40> CallerName;
+CountedString<40> PacketName;
+CountedString<4> PortName;
+CountedString<35> ServedFile;
+bool DeleteAfterSending = false;
+TextFile PortFile;

@@ -1,0 +1,130 @@
+#include "door/flag_delivery.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "door/caller_notices.h"
+#include "door/delivery_log.h"
+#include "door/door_state.h"
+#include "door/run_command.h"
+#include "platform/dos_file.h"
+#include "platform/program_end.h"
+#include "shared/console.h"
+#include "shared/flag_list.h"
+
+namespace {
+
+// The caller's name as a UserName holds it: cut to 30 characters.
+CountedString<30> ServedKey;
+
+bool KeepOtherFlags(const FlagRecord& record) {
+  return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
+}
+
+// The interpreter reads the archiver's tail as a command line, where these redirect or pipe;
+// a name holding one would change what the command does, so such a name is never packed.
+bool HoldsCommandCharacter(std::string_view text) {
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 32 || ch == '<' || ch == '>' || ch == '|') return true;
+  }
+  return false;
+}
+
+// Runs the archiver; true only when it started and reported success.
+bool PackServedFile() {
+  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
+    return false;
+  }
+  CountedString<255> tail;
+  tail.Assign("/c pkzip ");
+  tail.Append(PacketName);
+  tail.Append(' ');
+  tail.Append(ServedFile);
+  tail.Append(" -o");
+  const ProcessResult result = RunCommand(tail);
+  return result.started && result.status == 0;
+}
+
+}  // namespace
+
+void FindCallerFlag() {
+  OpenFlagList();
+  ServedFile.Clear();
+  DeleteAfterSending = false;
+  const int16_t count = CountFlags();
+  WriteText("Entries: ");
+  WriteText(static_cast<int>(count));
+  EndLine();
+
+  // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
+  for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
+    ReadFlag();
+    if (FlagBuffer.UserName == CallerName) {
+      ServedFile.Assign(FlagBuffer.FileToSend);
+      if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
+    }
+  }
+  CloseFlagList();
+  if (ServedFile.Empty()) return;
+
+  WriteText("Name: ");
+  WriteText(CallerName);
+  WriteText("    File Being Processed: ");
+  WriteText(ServedFile);
+  EndLine();
+  SendFlagFoundNotice();
+  SendServedFile();
+}
+
+void SendServedFile() {
+  // The existence test: a file that cannot be opened for reading and writing (missing,
+  // read-only, held elsewhere) counts as missing.
+  DosFile served;
+  if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) != kDosOk) {
+    WriteText(ServedFile);
+    WriteText(" Not Found!");
+    EndLine();
+    WriteText("TORVIK Clearing Flag & Halting!!!");
+    Bell();
+    EndLine();
+    ClearServedFlag();
+    EndProgram(0);
+  }
+  CheckIo(DosClose(served));
+
+  if (!PackServedFile()) {
+    WriteText(ServedFile);
+    WriteText(" Not Sent! Flag Kept.");
+    EndLine();
+    return;
+  }
+  WriteText(ServedFile);
+  WriteText(" Successfully Sent to ");
+  WriteText(CallerName);
+  EndLine();
+  ClearServedFlag();
+  WriteDeliveryLog();
+}
+
+void ClearServedFlag() {
+  ServedKey.Assign(CallerName);
+  CompactFlagList(KeepOtherFlags);
+  if (!DeleteAfterSending) return;
+
+  // Another user's flag for the same file keeps it. The open is not tested here: a list that
+  // did not open fails at the count.
+  (void)OpenExistingFlagList();
+  const int16_t count = CountFlags();
+  for (int16_t i = 0; i < count; ++i) {
+    ReadFlag();
+    if (FlagBuffer.FileToSend == ServedFile) DeleteAfterSending = false;
+  }
+  CloseFlagList();
+
+  if (DeleteAfterSending && DosErase(ServedFile.View()) != kDosOk) {
+    WriteText("Unable to Erase ");
+    WriteText(ServedFile);
+    EndLine();
+  }
+}

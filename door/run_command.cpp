@@ -1,0 +1,84 @@
+#include "door/run_command.h"
+
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "shared/console.h"
+#include "shared/console_io.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPathLimit = 79;
+constexpr int kTailLimit = 126;
+
+// The interpreter's output on the local screen: a lone LF ends the line as CR LF would, since
+// a Linux program ends its lines with LF alone.
+struct ChildScreen {
+  bool afterCarriageReturn = false;
+};
+
+void ShowChildOutput(const char* bytes, size_t size, void* context) {
+  auto* screen = static_cast<ChildScreen*>(context);
+  for (size_t i = 0; i < size; ++i) {
+    const char ch = bytes[i];
+    if (ch == '\n' && !screen->afterCarriageReturn) {
+      EndLine();
+    } else {
+      WriteText(ch);
+    }
+    screen->afterCarriageReturn = ch == '\r';
+  }
+}
+
+// Large enough for a host path; kept out of the stack.
+ResolvedName InterpreterHost;
+
+}  // namespace
+
+CountedString<255> GetEnvironmentValue(std::string_view name) {
+  CountedString<32> key;
+  key.Assign(name.substr(0, 31));
+  key.UpperCase();
+  key.Append('=');
+  const size_t keyLength = static_cast<size_t>(key.Length());
+
+  CountedString<255> value;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, key.chars, keyLength) == 0) {
+      value.Assign(std::string_view(*entry + keyLength));
+      break;
+    }
+  }
+  return value;
+}
+
+ProcessResult RunCommand(const CountedString<255>& tail) {
+  const CountedString<255> comspec = GetEnvironmentValue("comspec");
+
+  char path[kPathLimit + 1] = {};
+  const size_t pathLength =
+      static_cast<size_t>(comspec.Length() < kPathLimit ? comspec.Length() : kPathLimit);
+  std::memcpy(path, comspec.chars, pathLength);
+
+  char tailText[kTailLimit + 1] = {};
+  const size_t tailLength =
+      static_cast<size_t>(tail.Length() < kTailLimit ? tail.Length() : kTailLimit);
+  std::memcpy(tailText, tail.chars, tailLength);
+
+  // An empty COMSPEC names no program; nothing can start.
+  if (pathLength == 0) return ProcessResult{};
+  // The path is used as given: the exact name comes first in the resolution, so a Linux path
+  // works unchanged, and a DOS-style name still finds its file case-blind.
+  if (ResolveDosName(std::string_view(path, pathLength), InterpreterHost) != kDosOk) {
+    return ProcessResult{};
+  }
+
+  // The child prints into the local console; the terminal must show everything before it.
+  ConsoleIoFlush();
+  char* argv[] = {path, tailText, nullptr};
+  ChildScreen screen;
+  return RunProgram(InterpreterHost.host, argv, environ, ShowChildOutput, &screen);
+}

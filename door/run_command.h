@@ -1,0 +1,15 @@
+// The door's one way to run another program: the command interpreter named by COMSPEC.
+#pragma once
+
+#include "platform/process.h"
+#include "shared/counted_string.h"
+
+// Runs the command interpreter with `tail` (cut to 126 characters) and the door's environment,
+// and waits for its end. What the interpreter prints goes to the local screen. Tells whether
+// it started and its exit status; the caller notices ignore both, the archiver does not.
+ProcessResult RunCommand(const CountedString<255>& tail);
+
+// The value of an environment variable as the door looks it up: `name` upper-cased and cut to
+// 31 characters, "=" appended, and the first entry of the environment that begins with exactly
+// those bytes; at most 255 characters, empty when no entry matches.
+CountedString<255> GetEnvironmentValue(std::string_view name);
