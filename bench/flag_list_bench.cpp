@@ -1,0 +1,249 @@
+// The flag list's three ways of use, a full scan, an append of one record and a compaction, at
+// 10, 1000 and 32767 records, each next to the time the system's `cp` program takes to copy the
+// same file (started with posix_spawnp, waited for with waitpid). A copy through
+// std::filesystem::copy_file is measured too, as the cost of the bytes alone without starting a
+// program. After the usual table the run prints the ratios of each operation to `cp`.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/flag_list.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kCopyName = "COPY.LST";
+
+// A fresh directory per benchmark run, entered for its length and removed afterwards.
+class BenchDir {
+ public:
+  BenchDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/torvik-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~BenchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  BenchDir(const BenchDir&) = delete;
+  BenchDir& operator=(const BenchDir&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+CountedString<30> LeavingUser;
+
+bool KeepAllButLeavingUser(const FlagRecord& record) {
+  return !(record.UserName == LeavingUser);
+}
+
+// `records` flags of different users for the same few files; the one in the middle belongs to
+// the user whom the compaction removes.
+std::string ListBytes(int records) {
+  LeavingUser.Assign("LEAVING USER");
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(records) * kFlagRecordSize);
+  for (int i = 0; i < records; ++i) {
+    FlagRecord record{};
+    char name[31];
+    std::snprintf(name, sizeof name, "USER %05d", i);
+    if (i == records / 2) {
+      record.UserName.Assign(LeavingUser);
+    } else {
+      record.UserName.Assign(name);
+    }
+    char file[36];
+    std::snprintf(file, sizeof file, "C:\\FILES\\NEWS%d.ZIP", i % 7);
+    record.FileToSend.Assign(file);
+    record.DeleteFlag.Assign(i % 2 ? "YES" : "NO");
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  return bytes;
+}
+
+void WriteList(const std::string& bytes) {
+  std::ofstream out(kFlagListName, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write the flag list");
+}
+
+// Bytes and records handled per second, and the size of the list the run worked on.
+void SetCounters(benchmark::State& state, int64_t recordsPerIteration, int64_t listRecords) {
+  const int64_t records = recordsPerIteration * static_cast<int64_t>(state.iterations());
+  state.SetItemsProcessed(records);
+  state.SetBytesProcessed(records * static_cast<int64_t>(kFlagRecordSize));
+  state.counters["records"] = static_cast<double>(listRecords);
+  state.counters["bytes"] =
+      static_cast<double>(listRecords * static_cast<int64_t>(kFlagRecordSize));
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Scan(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  BenchDir dir;
+  WriteList(ListBytes(records));
+  for (auto _ : state) {
+    OpenFlagList();
+    const int16_t count = CountFlags();
+    for (int i = 0; i < count; ++i) ReadFlag();
+    CloseFlagList();
+    benchmark::DoNotOptimize(FlagBuffer);
+  }
+  SetCounters(state, records, records);
+}
+
+// Only the append is timed; the list is cut back to its size afterwards, so every append meets
+// the same list.
+void BM_Append(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  BenchDir dir;
+  WriteList(ListBytes(records));
+  const off_t size = static_cast<off_t>(records) * static_cast<off_t>(kFlagRecordSize);
+  FlagBuffer = FlagRecord{};
+  FlagBuffer.UserName.Assign("NEW USER");
+  FlagBuffer.FileToSend.Assign("C:\\FILES\\NEW.ZIP");
+  FlagBuffer.DeleteFlag.Assign("NO");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    OpenFlagList();
+    SeekFlag(CountFlags());
+    WriteFlag();
+    CloseFlagList();
+    state.SetIterationTime(SecondsSince(start));
+    if (truncate(kFlagListName, size) != 0) state.SkipWithError("cannot cut the list back");
+  }
+  SetCounters(state, 1, records);
+}
+
+// Only the compaction is timed; the full list is written back before each one.
+void BM_Compact(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  BenchDir dir;
+  const std::string list = ListBytes(records);
+  for (auto _ : state) {
+    WriteList(list);
+    const auto start = std::chrono::steady_clock::now();
+    CompactFlagList(KeepAllButLeavingUser);
+    state.SetIterationTime(SecondsSince(start));
+  }
+  SetCounters(state, records, records);
+}
+
+void BM_CpProgram(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  BenchDir dir;
+  WriteList(ListBytes(records));
+  char cp[] = "cp";
+  char from[] = "TORVIK.LST";
+  char to[] = "COPY.LST";
+  char* argv[] = {cp, from, to, nullptr};
+  for (auto _ : state) {
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawnp(&child, "cp", nullptr, nullptr, argv, environ) != 0 ||
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("cp failed");
+      break;
+    }
+  }
+  SetCounters(state, records, records);
+}
+
+void BM_CopyFile(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  BenchDir dir;
+  WriteList(ListBytes(records));
+  for (auto _ : state) {
+    std::filesystem::copy_file(kFlagListName, kCopyName,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  SetCounters(state, records, records);
+}
+
+BENCHMARK(BM_Scan)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append)->Arg(10)->Arg(1000)->Arg(32767)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(BM_Compact)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(32767)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CpProgram)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyFile)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// The usual console table, then the real time of each operation divided by that of `cp` on
+// the same list.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const double micros =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
+      times_[{run.run_name.function_name, std::stol(run.run_name.args)}] = micros;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::FILE* out = stdout;
+    std::fprintf(out, "\nReal time relative to the cp program on the same list\n");
+    std::fprintf(out, "%8s %12s %12s %12s %12s %14s\n", "records", "cp us", "scan/cp", "append/cp",
+                 "compact/cp", "copy_file/cp");
+    for (long records : {10L, 1000L, 32767L}) {
+      const double cp = Time("BM_CpProgram", records);
+      if (cp <= 0) continue;
+      std::fprintf(out, "%8ld %12.1f %12.3f %12.3f %12.3f %14.3f\n", records, cp,
+                   Time("BM_Scan", records) / cp, Time("BM_Append", records) / cp,
+                   Time("BM_Compact", records) / cp, Time("BM_CopyFile", records) / cp);
+    }
+    std::fflush(out);
+  }
+
+ private:
+  double Time(const std::string& name, long records) const {
+    const auto found = times_.find({name, records});
+    return found == times_.end() ? 0.0 : found->second;
+  }
+
+  std::map<std::pair<std::string, long>, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                               : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,415 @@
+#include "shared/flag_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_fault.h"
+#include "platform/dos_file.h"
+#include "platform/program_end.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// How the program would have ended, caught in-process instead.
+struct ProgramExit {
+  int status;
+  bool runError;
+};
+
+void ThrowProgramExit(int status, bool runError, uint32_t /*location*/) {
+  throw ProgramExit{status, runError};
+}
+
+// The run-time error that `action` ends with, or 0 when it returns normally.
+int RunErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ProgramExit& exit) {
+    EXPECT_TRUE(exit.runError) << "an orderly end, status " << exit.status;
+    return exit.status;
+  }
+  return 0;
+}
+
+// A record's 71 bytes; every byte past a field's length is `filler`.
+std::string Record(std::string_view user, std::string_view file, std::string_view deleteFlag,
+                   char filler = '\0') {
+  FlagRecord record;
+  std::memset(static_cast<void*>(&record), filler, sizeof record);
+  record.UserName.Assign(user);
+  record.FileToSend.Assign(file);
+  record.DeleteFlag.Assign(deleteFlag);
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string BufferBytes() {
+  return std::string(reinterpret_cast<const char*>(&FlagBuffer), sizeof FlagBuffer);
+}
+
+void LoadBuffer(const std::string& bytes) {
+  ASSERT_EQ(bytes.size(), kFlagRecordSize);
+  std::memcpy(static_cast<void*>(&FlagBuffer), bytes.data(), kFlagRecordSize);
+}
+
+void MakeReadOnly(const char* name) {
+  ASSERT_EQ(chmod(name, 0444), 0);
+}
+
+// Keep rules, keyed by globals as the programs' own rules are.
+CountedString<30> RemovedUser;
+CountedString<40> CallerName;
+CountedString<35> ServedFile;
+
+bool KeepAll(const FlagRecord&) {
+  return true;
+}
+bool KeepNone(const FlagRecord&) {
+  return false;
+}
+bool KeepOtherUsers(const FlagRecord& record) {
+  return !(record.UserName == RemovedUser);
+}
+bool KeepUnlessServed(const FlagRecord& record) {
+  return !(record.UserName == CallerName) || !(record.FileToSend == ServedFile);
+}
+
+const std::string kJohn1 = Record("JOHN DOE", "C:\\FILES\\NEWS.ZIP", "YES", 'a');
+const std::string kMary = Record("MARY SMITH", "C:\\FILES\\NEWS.ZIP", "NO", 'b');
+const std::string kJohn2 = Record("JOHN DOE", "D:\\GAMES\\TETRIS.ZIP", "NO", 'c');
+const std::string kBob = Record("BOB", "C:\\FILES\\NEWS.ZIP", "YES", 'd');
+const std::string kTrailing(30, 'T');
+const std::string kList = kJohn1 + kMary + kJohn2 + kBob;
+
+class FlagListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearDosFaults();
+    SetProgramExitHook(ThrowProgramExit);
+  }
+  void TearDown() override {
+    SetProgramExitHook(nullptr);
+    ClearDosFaults();
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FlagListTest, OpenCreatesAMissingListEmpty) {
+  ASSERT_FALSE(FileExists(kFlagListName));
+  OpenFlagList();
+  EXPECT_EQ(CountFlags(), 0);
+  CloseFlagList();
+  EXPECT_TRUE(FileExists(kFlagListName));
+  EXPECT_EQ(ReadFileBytes(kFlagListName), "");
+}
+
+TEST_F(FlagListTest, CountIsWholeRecordsOnly) {
+  const struct {
+    size_t size;
+    int count;
+  } cases[] = {{0, 0}, {70, 0}, {71, 1}, {141, 1}, {142, 2}, {71 * 5 + 70, 5}};
+  for (const auto& c : cases) {
+    WriteFileBytes(kFlagListName, std::string(c.size, 'x'));
+    OpenFlagList();
+    EXPECT_EQ(CountFlags(), c.count) << "size " << c.size;
+    CloseFlagList();
+  }
+}
+
+TEST_F(FlagListTest, CountIsSixteenBitsWideAndWrapsPastTheLimit) {
+  // 32767 records is the most the list holds; one more wraps to a negative count.
+  const struct {
+    int64_t records;
+    int count;
+  } cases[] = {{32767, 32767}, {32768, -32768}};
+  for (const auto& c : cases) {
+    WriteFileBytes(kFlagListName, "");
+    ASSERT_EQ(truncate(kFlagListName, c.records * 71 + 3), 0);
+    OpenFlagList();
+    EXPECT_EQ(CountFlags(), c.count) << c.records << " records";
+    CloseFlagList();
+  }
+}
+
+TEST_F(FlagListTest, AppendedRecordsLandInOrderAndScanBackByteForByte) {
+  OpenFlagList();
+  SeekFlag(CountFlags());
+  for (const std::string* record : {&kJohn1, &kMary, &kJohn2}) {
+    LoadBuffer(*record);
+    WriteFlag();
+  }
+  CloseFlagList();
+  ASSERT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary + kJohn2);
+
+  OpenFlagList();
+  ASSERT_EQ(CountFlags(), 3);
+  for (const std::string* record : {&kJohn1, &kMary, &kJohn2}) {
+    ReadFlag();
+    EXPECT_EQ(BufferBytes(), *record);
+  }
+  SeekFlag(1);
+  ReadFlag();
+  EXPECT_EQ(BufferBytes(), kMary);
+  CloseFlagList();
+}
+
+TEST_F(FlagListTest, AppendWritesOverTrailingBytes) {
+  WriteFileBytes(kFlagListName, kJohn1 + kTrailing);
+  OpenFlagList();
+  const int16_t count = CountFlags();
+  ASSERT_EQ(count, 1);
+  SeekFlag(count);
+  LoadBuffer(kMary);
+  WriteFlag();
+  CloseFlagList();
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary);
+}
+
+TEST_F(FlagListTest, ShortReadIsRunError100) {
+  const struct {
+    const char* what;
+    std::string content;
+    int index;
+    bool injected;
+  } cases[] = {
+      {"at the end", kJohn1, 1, false},
+      {"on trailing bytes", kJohn1 + kTrailing, 1, false},
+      {"a whole record read short", kJohn1, 0, true},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(kFlagListName, c.content);
+    if (c.injected) InjectDosFault({DosOp::Read, kFlagListName, 0, kDosShortRead});
+    OpenFlagList();
+    SeekFlag(c.index);
+    EXPECT_EQ(RunErrorOf(ReadFlag), 100) << c.what;
+    CloseFlagList();
+  }
+}
+
+TEST_F(FlagListTest, ShortWriteIsRunError101) {
+  OpenFlagList();
+  InjectDosFault({DosOp::Write, kFlagListName, 0, kDosShortWrite});
+  LoadBuffer(kJohn1);
+  EXPECT_EQ(RunErrorOf(WriteFlag), 101);
+}
+
+TEST_F(FlagListTest, OtherFailuresEndWithTheirDosCode) {
+  const struct {
+    DosFault fault;
+    bool listExists;
+    void (*action)();
+    int status;
+  } cases[] = {
+      {{DosOp::Open, kFlagListName, 0, kDosTooManyOpenFiles}, true, OpenFlagList, 4},
+      {{DosOp::Create, kFlagListName, 0, kDosAccessDenied}, false, OpenFlagList, 5},
+      {{DosOp::Size, kFlagListName, 0, kDosReadFault},
+       true,
+       [] {
+         OpenFlagList();
+         CountFlags();
+       },
+       161},
+      {{DosOp::Seek, kFlagListName, 0, kDosSeekError},
+       true,
+       [] {
+         OpenFlagList();
+         SeekFlag(0);
+       },
+       156},
+      {{DosOp::Read, kFlagListName, 0, kDosReadFault},
+       true,
+       [] {
+         OpenFlagList();
+         ReadFlag();
+       },
+       161},
+      {{DosOp::Write, kFlagListName, 0, kDosWriteFault},
+       true,
+       [] {
+         OpenFlagList();
+         WriteFlag();
+       },
+       160},
+      {{DosOp::Close, kFlagListName, 0, kDosInvalidHandle},
+       true,
+       [] {
+         OpenFlagList();
+         CloseFlagList();
+       },
+       6},
+  };
+  for (const auto& c : cases) {
+    std::remove(kFlagListName);
+    if (c.listExists) WriteFileBytes(kFlagListName, kJohn1);
+    ClearDosFaults();
+    InjectDosFault(c.fault);
+    EXPECT_EQ(RunErrorOf(c.action), c.status) << "operation " << static_cast<int>(c.fault.op);
+  }
+}
+
+TEST_F(FlagListTest, OperationsOnAClosedListAreRunError103) {
+  for (void (*action)() :
+       {+[] { CountFlags(); }, +[] { SeekFlag(0); }, ReadFlag, WriteFlag, CloseFlagList}) {
+    EXPECT_EQ(RunErrorOf(action), 103);
+  }
+}
+
+TEST_F(FlagListTest, OpenExistingCreatesNothingAndLeavesTheListClosed) {
+  EXPECT_EQ(OpenExistingFlagList(), kDosFileNotFound);
+  EXPECT_FALSE(FileExists(kFlagListName));
+  EXPECT_EQ(RunErrorOf([] { CountFlags(); }), 103);
+
+  WriteFileBytes(kFlagListName, kJohn1 + kMary);
+  ASSERT_EQ(OpenExistingFlagList(), kDosOk);
+  EXPECT_EQ(CountFlags(), 2);
+  CloseFlagList();
+}
+
+TEST_F(FlagListTest, ReadOnlyListIsRunError5AtTheFirstOpenAndNeverReplaced) {
+  WriteFileBytes(kFlagListName, kList);
+  MakeReadOnly(kFlagListName);
+
+  EXPECT_EQ(RunErrorOf(OpenFlagList), 5);
+  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepAll); }), 5);
+  EXPECT_EQ(OpenExistingFlagList(), kDosAccessDenied);
+  EXPECT_EQ(RunErrorOf([] { CountFlags(); }), 103);
+
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
+  EXPECT_TRUE(DosIsReadOnly(kFlagListName));
+  EXPECT_FALSE(FileExists(kFlagListNewName));
+  EXPECT_FALSE(FileExists(kFlagListBackupName));
+}
+
+// --- Compaction ---
+
+TEST_F(FlagListTest, CompactionKeepingAllStillRenamesAndDropsTrailingBytes) {
+  WriteFileBytes(kFlagListBackupName, "an older backup");
+  WriteFileBytes(kFlagListName, kList + kTrailing);
+  CompactFlagList(KeepAll);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList + kTrailing);
+  EXPECT_FALSE(FileExists(kFlagListNewName));
+  EXPECT_EQ(RunErrorOf([] { CountFlags(); }), 103) << "the list is closed afterwards";
+}
+
+TEST_F(FlagListTest, CompactionKeepingNoneLeavesAnEmptyList) {
+  WriteFileBytes(kFlagListName, kList);
+  CompactFlagList(KeepNone);
+  ASSERT_TRUE(FileExists(kFlagListName));
+  EXPECT_EQ(ReadFileBytes(kFlagListName), "");
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
+  EXPECT_EQ(BufferBytes(), kBob) << "the buffer holds the last record read";
+}
+
+TEST_F(FlagListTest, CompactionKeepsTheOtherRecordsInOrderAndUnchanged) {
+  WriteFileBytes(kFlagListName, kList);
+  RemovedUser.Assign("MARY SMITH");
+  CompactFlagList(KeepOtherUsers);
+  // The fillers differ per record, so this also shows the bytes past the lengths went along.
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kJohn2 + kBob);
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
+  EXPECT_FALSE(FileExists(kFlagListNewName));
+}
+
+TEST_F(FlagListTest, RecordsDifferingOnlyPastTheirLengthsAreEqualForARule) {
+  const std::string served1 = Record("JOHN DOE", "C:\\NEWS.ZIP", "YES", 'x');
+  const std::string served2 = Record("JOHN DOE", "C:\\NEWS.ZIP", "YES", 'y');
+  const std::string otherFile = Record("JOHN DOE", "C:\\NEWS.ZIP2", "YES", 'x');
+  const std::string otherCase = Record("john doe", "C:\\NEWS.ZIP", "YES", 'x');
+  WriteFileBytes(kFlagListName, served1 + otherFile + served2 + otherCase);
+  CallerName.Assign("JOHN DOE");
+  ServedFile.Assign("C:\\NEWS.ZIP");
+  CompactFlagList(KeepUnlessServed);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), otherFile + otherCase);
+}
+
+TEST_F(FlagListTest, CompactionWithNoListLeavesEmptyListAndBackup) {
+  CompactFlagList(KeepAll);
+  ASSERT_TRUE(FileExists(kFlagListName));
+  ASSERT_TRUE(FileExists(kFlagListBackupName));
+  EXPECT_EQ(ReadFileBytes(kFlagListName), "");
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), "");
+  EXPECT_FALSE(FileExists(kFlagListNewName));
+}
+
+TEST_F(FlagListTest, LeftoverLongerNewListHasNoEffect) {
+  WriteFileBytes(kFlagListNewName, std::string(10 * 71 + 5, 'N'));
+  WriteFileBytes(kFlagListName, kJohn1 + kMary);
+  CompactFlagList(KeepAll);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary);
+  EXPECT_FALSE(FileExists(kFlagListNewName));
+}
+
+TEST_F(FlagListTest, BackupThatCannotGoFailsStep7WithTheNewListComplete) {
+  WriteFileBytes(kFlagListBackupName, "an older backup");
+  MakeReadOnly(kFlagListBackupName);
+  WriteFileBytes(kFlagListName, kList);
+  RemovedUser.Assign("JOHN DOE");
+  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 5);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
+  EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), "an older backup");
+}
+
+TEST_F(FlagListTest, FailureOfStep8LeavesNoListAndTheNextOpenStartsEmpty) {
+  WriteFileBytes(kFlagListName, kList);
+  RemovedUser.Assign("JOHN DOE");
+  InjectDosFault({DosOp::Rename, "", 1, kDosAccessDenied});  // the second rename
+  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 5);
+  EXPECT_FALSE(FileExists(kFlagListName));
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
+  EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
+
+  OpenFlagList();
+  EXPECT_EQ(CountFlags(), 0);
+  CloseFlagList();
+  EXPECT_EQ(ReadFileBytes(kFlagListName), "");
+}
+
+TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
+  // Steps 2 to 6: the list stays as it was, the old backup is already gone, and TORVIK.NEW
+  // holds at most what was copied before the failure.
+  const struct {
+    const char* what;
+    DosFault fault;
+    int status;
+    std::string newList;
+  } cases[] = {
+      {"TORVIK.NEW cannot be created",
+       {DosOp::Create, kFlagListNewName, 0, kDosTooManyOpenFiles},
+       4,
+       ""},
+      {"the size cannot be taken", {DosOp::Size, kFlagListName, 0, kDosReadFault}, 161, ""},
+      {"a read comes back short", {DosOp::Read, kFlagListName, 2, kDosShortRead}, 100, kMary},
+      {"the disk fills up",
+       {DosOp::Write, kFlagListNewName, 1, kDosShortWrite},
+       101,
+       kMary + kBob.substr(0, 35)},
+      {"TORVIK.NEW cannot be closed",
+       {DosOp::Close, kFlagListNewName, 0, kDosWriteFault},
+       160,
+       kMary + kBob},
+  };
+  RemovedUser.Assign("JOHN DOE");
+  for (const auto& c : cases) {
+    std::remove(kFlagListNewName);
+    WriteFileBytes(kFlagListBackupName, "an older backup");
+    WriteFileBytes(kFlagListName, kList);
+    ClearDosFaults();
+    InjectDosFault(c.fault);
+    EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), c.status) << c.what;
+    EXPECT_EQ(ReadFileBytes(kFlagListName), kList) << c.what;
+    EXPECT_FALSE(FileExists(kFlagListBackupName)) << c.what;
+    EXPECT_EQ(ReadFileBytes(kFlagListNewName), c.newList) << c.what;
+  }
+}
+
+}  // namespace
