@@ -1,0 +1,367 @@
+#include "tests/support/tmux_session.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::atomic<int> sessionCounter{0};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Runs argv (searched on PATH) with stdin from /dev/null, stdout and stderr into `out`.
+// TMUX is left out of the environment so a test run inside tmux behaves like any other.
+int RunCapturing(const std::vector<std::string>& args, std::string* out) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "TMUX=", 5) != 0 && std::strncmp(*e, "TMUX_PANE=", 10) != 0) {
+      envp.push_back(*e);
+    }
+  }
+  envp.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string collected;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      collected.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (out) *out = collected;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// Applies one SGR sequence's parameters to the running cell attributes.
+void ApplySgr(const std::string& params, TmuxCell& pen) {
+  std::vector<int> values;
+  std::string current;
+  for (char c : params + ";") {
+    if (c == ';' || c == ':') {
+      values.push_back(current.empty() ? 0 : std::atoi(current.c_str()));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    int v = values[i];
+    if (v == 0) {
+      pen = TmuxCell{};
+    } else if (v == 1) {
+      pen.bold = true;
+    } else if (v == 22) {
+      pen.bold = false;
+    } else if (v == 5 || v == 6) {
+      pen.blink = true;
+    } else if (v == 25) {
+      pen.blink = false;
+    } else if (v == 7) {
+      pen.reverse = true;
+    } else if (v == 27) {
+      pen.reverse = false;
+    } else if (v >= 30 && v <= 37) {
+      pen.fg = v - 30;
+    } else if (v == 39) {
+      pen.fg = -1;
+    } else if (v >= 40 && v <= 47) {
+      pen.bg = v - 40;
+    } else if (v == 49) {
+      pen.bg = -1;
+    } else if (v >= 90 && v <= 97) {
+      pen.fg = v - 90 + 8;
+    } else if (v >= 100 && v <= 107) {
+      pen.bg = v - 100 + 8;
+    } else if ((v == 38 || v == 48) && i + 1 < values.size()) {
+      int& target = v == 38 ? pen.fg : pen.bg;
+      if (values[i + 1] == 5 && i + 2 < values.size()) {
+        target = values[i + 2];
+        i += 2;
+      } else if (values[i + 1] == 2 && i + 4 < values.size()) {
+        target = 1000;  // a direct RGB colour: not one of the palette's
+        i += 4;
+      }
+    }
+  }
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+int DosColourOfAnsi(int ansi) {
+  // ANSI orders red, green, yellow(brown), blue, magenta, cyan; DOS orders blue, green, cyan,
+  // red, magenta, brown. The swap is of bits 0 and 2.
+  if (ansi < 0 || ansi > 15) return -1;
+  int low = ansi & 7;
+  int swapped = ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
+  return (ansi & 8) | swapped;
+}
+
+std::vector<std::vector<TmuxCell>> ParseCapturedCells(const std::string& captured, int columns,
+                                                      int rows) {
+  std::vector<std::vector<TmuxCell>> grid(static_cast<size_t>(rows),
+                                          std::vector<TmuxCell>(static_cast<size_t>(columns)));
+  TmuxCell pen;  // tmux carries attributes from one line to the next
+  int row = 0;
+  int column = 0;
+  size_t i = 0;
+  while (i < captured.size() && row < rows) {
+    unsigned char c = static_cast<unsigned char>(captured[i]);
+    if (c == '\n') {
+      ++row;
+      column = 0;
+      ++i;
+    } else if (c == 0x1B) {
+      if (i + 1 < captured.size() && captured[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < captured.size() && !(captured[end] >= 0x40 && captured[end] <= 0x7E)) {
+          ++end;
+        }
+        if (end < captured.size() && captured[end] == 'm') {
+          ApplySgr(captured.substr(i + 2, end - i - 2), pen);
+        }
+        i = end + 1;
+      } else if (i + 1 < captured.size() && captured[i + 1] == ']') {
+        // OSC: up to BEL or ST
+        size_t end = i + 2;
+        while (end < captured.size() && captured[end] != '\a' &&
+               !(captured[end] == 0x1B && end + 1 < captured.size() && captured[end + 1] == '\\')) {
+          ++end;
+        }
+        i = end + (end < captured.size() && captured[end] == '\a' ? 1 : 2);
+      } else {
+        i += 2;
+      }
+    } else {
+      size_t length = Utf8Length(c);
+      if (column < columns) {
+        TmuxCell cell = pen;
+        cell.ch = captured.substr(i, length);
+        grid[static_cast<size_t>(row)][static_cast<size_t>(column)] = cell;
+      }
+      ++column;
+      i += length;
+    }
+  }
+  return grid;
+}
+
+TmuxSession::TmuxSession(const std::string& command, TmuxOptions options)
+    : options_(std::move(options)) {
+  socket_ = "torvik-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++);
+  const char* tmuxBase = std::getenv("TMUX_TMPDIR");
+  socketPath_ = std::string(tmuxBase && *tmuxBase ? tmuxBase : "/tmp") + "/tmux-" +
+                std::to_string(getuid()) + "/" + socket_;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/torvik-tmux-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    error_ = "mkdtemp failed";
+    return;
+  }
+  dir_ = pattern;
+  {
+    // The wrapper keeps the pane open after the program, so nothing disturbs its screen.
+    std::ofstream script(dir_ + "/run.sh");
+    // A subshell, so that `exit` or `exec` in the command leaves the wrapper standing.
+    script << "(\n"
+           << command << "\n)\n"
+           << "echo $? > '" << dir_ << "/status.part'\n"
+           << "mv '" << dir_ << "/status.part' '" << dir_ << "/status'\n"
+           << "exec sleep 100000\n";
+  }
+  std::string size = std::to_string(options_.columns) + "x" + std::to_string(options_.rows);
+  // One server per session, set up before the pane starts: the exit status stays readable
+  // even if the wrapper dies, no status line takes a row, and the window has the asked size.
+  std::vector<std::string> args;
+  for (const std::vector<std::string>& option : {std::vector<std::string>{"remain-on-exit", "on"},
+                                                 {"status", "off"},
+                                                 {"default-size", size},
+                                                 {"default-terminal", options_.term}}) {
+    args.insert(args.end(), {"set-option", "-g", option[0], option[1], ";"});
+  }
+  args.insert(args.end(), {"new-session", "-d", "-s", "torvik", "-x",
+                           std::to_string(options_.columns), "-y", std::to_string(options_.rows)});
+  if (!options_.workDir.empty()) {
+    args.push_back("-c");
+    args.push_back(options_.workDir);
+  }
+  for (const auto& [name, value] : options_.env) {
+    args.push_back("-e");
+    args.push_back(name + "=" + value);
+  }
+  args.push_back("sh '" + dir_ + "/run.sh'");
+  std::string out;
+  if (Tmux(args, &out) != 0) {
+    error_ = "tmux new-session failed: " + out;
+    return;
+  }
+  serverStarted_ = true;
+  std::string wanted = std::to_string(options_.columns) + "x" + std::to_string(options_.rows);
+  Tmux({"display-message", "-p", "-t", "torvik", "#{pane_width}x#{pane_height}"}, &out);
+  if (TrimRight(out) != wanted) {
+    Tmux({"resize-window", "-t", "torvik", "-x", std::to_string(options_.columns), "-y",
+          std::to_string(options_.rows)});
+    Tmux({"display-message", "-p", "-t", "torvik", "#{pane_width}x#{pane_height}"}, &out);
+    if (TrimRight(out) != wanted) error_ = "pane is " + TrimRight(out) + ", not " + wanted;
+  }
+}
+
+TmuxSession::~TmuxSession() {
+  if (serverStarted_) Tmux({"kill-server"});
+  // A server that failed or was killed leaves its socket file behind; runs would pile them up.
+  unlink(socketPath_.c_str());
+  if (!dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+}
+
+int TmuxSession::Tmux(const std::vector<std::string>& args, std::string* out) {
+  std::vector<std::string> full = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  full.insert(full.end(), args.begin(), args.end());
+  return RunCapturing(full, out);
+}
+
+void TmuxSession::SendText(const std::string& text) {
+  Tmux({"send-keys", "-t", "torvik", "-l", "--", text});
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", "torvik"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Tmux(args);
+}
+
+std::vector<std::string> TmuxSession::ScreenRows() {
+  std::string out;
+  Tmux({"capture-pane", "-p", "-t", "torvik"}, &out);
+  std::vector<std::string> rows;
+  std::istringstream lines(out);
+  std::string line;
+  while (static_cast<int>(rows.size()) < options_.rows && std::getline(lines, line)) {
+    rows.push_back(TrimRight(line));
+  }
+  while (static_cast<int>(rows.size()) < options_.rows) rows.emplace_back();
+  return rows;
+}
+
+std::string TmuxSession::ScreenText() {
+  std::string joined;
+  for (const std::string& row : ScreenRows()) joined += row + "\n";
+  return joined;
+}
+
+std::vector<std::vector<TmuxCell>> TmuxSession::ScreenCells() {
+  std::string out;
+  Tmux({"capture-pane", "-p", "-e", "-N", "-t", "torvik"}, &out);
+  return ParseCapturedCells(out, options_.columns, options_.rows);
+}
+
+std::pair<int, int> TmuxSession::Cursor() {
+  std::string out;
+  Tmux({"display-message", "-p", "-t", "torvik", "#{cursor_x},#{cursor_y}"}, &out);
+  int x = -1;
+  int y = -1;
+  if (std::sscanf(out.c_str(), "%d,%d", &x, &y) != 2) return {-1, -1};
+  return {x + 1, y + 1};
+}
+
+::testing::AssertionResult TmuxSession::WaitUntil(const std::function<bool()>& done,
+                                                  const std::string& what, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (done()) return ::testing::AssertionSuccess();
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ::testing::AssertionFailure()
+         << "timed out after " << timeoutMs << " ms waiting for " << what << "; screen:\n"
+         << ScreenText();
+}
+
+::testing::AssertionResult TmuxSession::WaitForText(const std::string& text, int timeoutMs) {
+  return WaitUntil([&] { return ScreenText().find(text) != std::string::npos; }, "\"" + text + "\"",
+                   timeoutMs);
+}
+
+bool TmuxSession::Exited() {
+  if (std::filesystem::exists(dir_ + "/status")) return true;
+  std::string out;
+  Tmux({"display-message", "-p", "-t", "torvik", "#{pane_dead}"}, &out);
+  return TrimRight(out) == "1";
+}
+
+int TmuxSession::WaitForExit(int timeoutMs) {
+  ::testing::AssertionResult ended = WaitUntil([&] { return Exited(); }, "the exit", timeoutMs);
+  if (!ended) {
+    ADD_FAILURE() << ended.message();
+    return -1;
+  }
+  std::string status = TrimRight(ReadWhole(dir_ + "/status"));
+  if (status.empty()) {
+    // The wrapper itself is gone; the pane kept its status.
+    std::string out;
+    Tmux({"display-message", "-p", "-t", "torvik", "#{pane_dead_status}"}, &out);
+    status = TrimRight(out);
+  }
+  return status.empty() ? -1 : std::atoi(status.c_str());
+}

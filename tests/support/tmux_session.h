@@ -1,0 +1,107 @@
+// Driving a program in a real terminal: a detached tmux session on a private server.
+//
+// Each session has its own server socket (`tmux -L torvik-<pid>-<counter>`, no config file),
+// so tests running in parallel never meet. The program runs under a tiny shell wrapper that
+// records its exit status in a file and then keeps the pane open, so that the screen and the
+// cursor stay exactly as the program left them (tmux's own dead-pane notice would scroll the
+// screen by one row). Coordinates are 1-based, as in the console model.
+//
+//   TmuxSession tmux(TorvikProgram("flagmgr"), {.workDir = dir.path()});
+//   ASSERT_TRUE(tmux.ok()) << tmux.error();
+//   ASSERT_TRUE(tmux.WaitForText("Main Menu"));
+//   tmux.SendText("q");
+//   EXPECT_EQ(tmux.WaitForExit(), 0);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One cell of the tmux screen. Colours are terminal palette numbers: -1 the terminal's
+// default, 0-7 the ANSI colours (SGR 30-37 / 40-47), 8-15 their bright forms (SGR 90-97 /
+// 100-107), 16-255 from SGR 38;5;n.
+struct TmuxCell {
+  std::string ch = " ";  // UTF-8 of the character shown
+  int fg = -1;
+  int bg = -1;
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+};
+
+// The DOS colour (0-15) shown by an ANSI palette colour 0-15, or -1 for the terminal default.
+int DosColourOfAnsi(int ansi);
+
+// The path of one of the project's programs or test programs in the build's bin folder
+// (inline: TORVIK_BIN_DIR is defined for the test programs, not for this library).
+#ifdef TORVIK_BIN_DIR
+inline std::string TorvikProgram(const std::string& name) {
+  return std::string(TORVIK_BIN_DIR) + "/" + name;
+}
+#endif
+
+struct TmuxOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string workDir;                                   // empty: the current directory
+  std::vector<std::pair<std::string, std::string>> env;  // extra environment variables
+  std::string term = "xterm-256color";                   // TERM inside the pane
+};
+
+class TmuxSession {
+ public:
+  // Starts `command` (a shell command line) in a new session.
+  explicit TmuxSession(const std::string& command, TmuxOptions options = {});
+  ~TmuxSession();  // kills the server and removes the session's files
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  const std::string& socket() const { return socket_; }
+
+  // Types `text` literally (send-keys -l).
+  void SendText(const std::string& text);
+  // Presses named keys in order: "Enter", "Escape", "Down", "NPage", "F1", "C-\\", "M-q"...
+  void SendKeys(const std::vector<std::string>& keys);
+
+  // The screen as text, one string per row (`rows` of them), trailing blanks removed.
+  std::vector<std::string> ScreenRows();
+  // All rows joined with '\n', for messages and substring searches.
+  std::string ScreenText();
+  // The screen with colours: [row - 1][column - 1], always rows x columns cells.
+  std::vector<std::vector<TmuxCell>> ScreenCells();
+
+  // The cursor, 1-based.
+  std::pair<int, int> Cursor();  // {column, row}
+
+  // Polls the screen until `text` appears anywhere on it; on timeout the failure message
+  // carries the screen.
+  ::testing::AssertionResult WaitForText(const std::string& text, int timeoutMs = 5000);
+  // Polls until `done` is true.
+  ::testing::AssertionResult WaitUntil(const std::function<bool()>& done, const std::string& what,
+                                       int timeoutMs = 5000);
+  // True once the program has ended.
+  bool Exited();
+  // Waits for the program to end and returns its exit status (128 + n after signal n); -1 and
+  // a test failure with the screen on timeout.
+  int WaitForExit(int timeoutMs = 5000);
+
+  // Runs one tmux command on this session's server; returns its exit status, output in `out`.
+  int Tmux(const std::vector<std::string>& args, std::string* out = nullptr);
+
+ private:
+  std::string socket_;
+  std::string socketPath_;
+  std::string dir_;  // the session's own files: wrapper script and exit status
+  std::string error_;
+  TmuxOptions options_;
+  bool serverStarted_ = false;
+};
+
+// Parses what `capture-pane -p -e` prints into rows x columns cells.
+std::vector<std::vector<TmuxCell>> ParseCapturedCells(const std::string& captured, int columns,
+                                                      int rows);
