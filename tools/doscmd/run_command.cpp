@@ -1,0 +1,115 @@
+#include "tools/doscmd/run_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/process.h"
+#include "tools/doscmd/command_line.h"
+#include "tools/doscmd/program_search.h"
+
+extern char** environ;
+
+namespace {
+
+void Complain(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+}
+
+// Opens one redirection target and puts it in place of standard input or output.
+bool ApplyRedirection(const Redirection& redirection) {
+  DosFile file;
+  int result = kDosOk;
+  switch (redirection.kind) {
+    case RedirectKind::Input:
+      result = DosOpen(file, redirection.target, DosAccess::Read);
+      break;
+    case RedirectKind::Output:
+      result = DosCreate(file, redirection.target);
+      break;
+    case RedirectKind::Append:
+      result = DosOpen(file, redirection.target, DosAccess::Write);
+      if (result == kDosFileNotFound) result = DosCreate(file, redirection.target);
+      if (result == kDosOk && !file.device) {
+        int64_t size = 0;
+        result = DosFileSize(file, &size);
+        if (result == kDosOk) result = DosSeek(file, size);
+      }
+      break;
+  }
+  if (result != kDosOk) {
+    if (DosIsOpen(file)) DosClose(file);
+    Complain(redirection.kind == RedirectKind::Input ? "File not found" : "File creation error");
+    return false;
+  }
+  int slot = redirection.kind == RedirectKind::Input ? STDIN_FILENO : STDOUT_FILENO;
+  bool placed = dup2(file.fd, slot) >= 0;
+  DosClose(file);
+  if (!placed) Complain("File creation error");
+  return placed;
+}
+
+bool WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+int Echo(EchoForm form, const std::string& text) {
+  if (form == EchoForm::Silent) return 0;
+  std::string line = form == EchoForm::State ? std::string("ECHO is on") : text;
+  line += "\r\n";
+  if (WriteAll(line)) return 0;
+  Complain("Write fault error writing device");
+  return 1;
+}
+
+int RunProgramCommand(std::string_view command) {
+  std::vector<std::string> words = SplitArguments(command);
+  if (words.empty()) return 0;
+  const char* searchPath = std::getenv("PATH");
+  std::string hostPath;
+  if (!FindProgram(words[0], searchPath ? searchPath : "", hostPath)) {
+    Complain("Bad command or file name");
+    return 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ProcessResult result = RunProgram(hostPath.c_str(), argv.data(), environ);
+  if (!result.started) {
+    Complain("Bad command or file name");
+    return 1;
+  }
+  return result.status;
+}
+
+}  // namespace
+
+int RunDosCommand(std::string_view command) {
+  CommandLine line;
+  std::string error;
+  if (!SplitRedirections(command, line, error)) {
+    Complain(error.c_str());
+    return 1;
+  }
+  for (const Redirection& redirection : line.redirections) {
+    if (!ApplyRedirection(redirection)) return 1;
+  }
+  std::string_view rest = line.text;
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  std::string text;
+  EchoForm form = ParseEcho(rest, text);
+  if (form != EchoForm::NotEcho) return Echo(form, text);
+  return RunProgramCommand(rest);
+}

@@ -1,0 +1,18 @@
+// Adding files to a ZIP archive through Info-ZIP zip.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tools/pkzip/pkzip_arguments.h"
+
+// The first executable regular file named "zip" in the directories of `searchPath` (a Linux
+// PATH; empty entries are skipped). Returns false when there is none.
+bool FindZip(std::string_view searchPath, std::string& zipPath);
+
+// Resolves the archive and the files by the DOS file layer, checks that every file is a
+// regular file that can be read, and runs zip with -j and -q (and -o when asked) on them,
+// each entry under its base name, an entry of the same name replaced. Returns zip's exit
+// status, or 1 with a message on standard error when a name cannot be resolved, a file is
+// missing or unreadable, or zip cannot be found or started.
+int AddToArchive(const PkzipRequest& request, std::string_view searchPath);
