@@ -1,0 +1,71 @@
+#include "platform/dos_fault.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxFaults = 16;
+constexpr size_t kMaxFaultName = 80;
+
+// A fault as stored: the name is copied, so a test may pass a temporary.
+struct StoredFault {
+  bool active;
+  DosOp op;
+  char name[kMaxFaultName];
+  size_t nameLength;
+  int skip;
+  int code;
+  bool repeat;
+};
+
+StoredFault Faults[kMaxFaults];
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameNameCaseBlind(const StoredFault& fault, std::string_view name) {
+  if (fault.nameLength != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (Upper(fault.name[i]) != Upper(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void InjectDosFault(const DosFault& fault) {
+  for (StoredFault& slot : Faults) {
+    if (slot.active) continue;
+    slot.active = true;
+    slot.op = fault.op;
+    slot.nameLength = fault.name.size() < kMaxFaultName ? fault.name.size() : kMaxFaultName;
+    if (slot.nameLength > 0) std::memcpy(slot.name, fault.name.data(), slot.nameLength);
+    slot.skip = fault.skip;
+    slot.code = fault.code;
+    slot.repeat = fault.repeat;
+    return;
+  }
+}
+
+void ClearDosFaults() {
+  for (StoredFault& slot : Faults) slot.active = false;
+}
+
+int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
+  if (shortTransfer) *shortTransfer = false;
+  for (StoredFault& fault : Faults) {
+    if (!fault.active || fault.op != op) continue;
+    if (fault.nameLength > 0 && !SameNameCaseBlind(fault, name)) continue;
+    if (fault.skip > 0) {
+      --fault.skip;
+      continue;
+    }
+    if (!fault.repeat) fault.active = false;
+    const bool transfer = (op == DosOp::Read && fault.code == kDosShortRead) ||
+                          (op == DosOp::Write && fault.code == kDosShortWrite);
+    if (shortTransfer) *shortTransfer = transfer;
+    return fault.code;
+  }
+  return kDosOk;
+}

@@ -1,0 +1,293 @@
+// DOS file operations over Linux descriptors.
+//
+// Every call first asks the fault table whether a test wants it to fail, then resolves the DOS
+// name, then works on the descriptor. The read-only attribute is the owner write bit, checked
+// here on the open descriptor, because the kernel lets root write anyway.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_fault.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+int FromErrno(DosOp op) {
+  return DosErrorFromErrno(errno, op);
+}
+
+bool ReadOnlyMode(mode_t mode) {
+  return (mode & S_IWUSR) == 0;
+}
+
+void Remember(DosFile& file, std::string_view dosName) {
+  const size_t n = dosName.size() < sizeof file.name - 1 ? dosName.size() : sizeof file.name - 1;
+  std::memcpy(file.name, dosName.data(), n);
+  file.name[n] = '\0';
+}
+
+std::string_view NameOf(const DosFile& file) {
+  return std::string_view(file.name);
+}
+
+int Flags(DosAccess access) {
+  switch (access) {
+    case DosAccess::Read:
+      return O_RDONLY;
+    case DosAccess::Write:
+      return O_WRONLY;
+    default:
+      return O_RDWR;
+  }
+}
+
+// A device opens without waiting for a carrier: non-blocking, and on a tty CLOCAL is set.
+// Then the descriptor is made blocking again so that writes wait for the line as usual.
+int OpenDevice(DosFile& file, const char* host, DosAccess access) {
+  const int fd = open(host, Flags(access) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FromErrno(DosOp::Open);
+  if (isatty(fd)) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) == 0) {
+      settings.c_cflag |= CLOCAL;
+      (void)tcsetattr(fd, TCSANOW, &settings);
+    }
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.fd = fd;
+  file.device = true;
+  return kDosOk;
+}
+
+// Checks an open disk descriptor: a directory is never a file, and a read-only file is not
+// opened for writing.
+int CheckOpened(int fd, bool writing) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return FromErrno(DosOp::Open);
+  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
+  if (writing && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
+  return kDosOk;
+}
+
+int Resolve(std::string_view dosName, ResolvedName& resolved) {
+  return ResolveDosName(dosName, resolved);
+}
+
+int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
+  file = DosFile{};
+  Remember(file, dosName);
+  bool ignored = false;
+  return TakeDosFault(op, dosName, &ignored);
+}
+
+}  // namespace
+
+bool DosIsOpen(const DosFile& file) {
+  return file.fd >= 0;
+}
+
+int DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
+  int code = StartOpen(file, DosOp::Open, dosName);
+  if (code != kDosOk) return code;
+  ResolvedName resolved;
+  code = Resolve(dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return OpenDevice(file, resolved.host, access);
+
+  const int fd = open(resolved.host, Flags(access) | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(DosOp::Open);
+  code = CheckOpened(fd, access != DosAccess::Read);
+  if (code != kDosOk) {
+    close(fd);
+    return code;
+  }
+  file.fd = fd;
+  return kDosOk;
+}
+
+int DosCreate(DosFile& file, std::string_view dosName) {
+  int code = StartOpen(file, DosOp::Create, dosName);
+  if (code != kDosOk) return code;
+  ResolvedName resolved;
+  code = Resolve(dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) {
+    return OpenDevice(file, resolved.host, DosAccess::ReadWrite);
+  }
+
+  // Opened without O_TRUNC: a read-only file must be refused before anything is cut off.
+  const int fd = open(resolved.host, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return FromErrno(DosOp::Create);
+  code = CheckOpened(fd, true);
+  if (code == kDosOk && ftruncate(fd, 0) != 0) code = FromErrno(DosOp::Create);
+  if (code != kDosOk) {
+    close(fd);
+    return code;
+  }
+  file.fd = fd;
+  return kDosOk;
+}
+
+int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
+  *got = 0;
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool shortTransfer = false;
+  const int fault = TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
+  if (shortTransfer) {
+    size /= 2;
+  } else if (fault != kDosOk) {
+    return fault;
+  }
+  auto* bytes = static_cast<char*>(buffer);
+  while (*got < size) {
+    const ssize_t n = read(file.fd, bytes + *got, size - *got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(DosOp::Read);
+    }
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+    // A device hands over what has arrived; only a disk file is read to the full count.
+    if (file.device) break;
+  }
+  return kDosOk;
+}
+
+int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
+  *put = 0;
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool shortTransfer = false;
+  const int fault = TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
+  if (shortTransfer) {
+    size /= 2;
+  } else if (fault != kDosOk) {
+    return fault;
+  }
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (*put < size) {
+    const ssize_t n = write(file.fd, bytes + *put, size - *put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk stores what fits and says so by the count alone.
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return FromErrno(DosOp::Write);
+    }
+    if (n == 0) break;
+    *put += static_cast<size_t>(n);
+  }
+  return kDosOk;
+}
+
+int DosSeek(DosFile& file, int64_t offset) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool ignored = false;
+  const int fault = TakeDosFault(DosOp::Seek, NameOf(file), &ignored);
+  if (fault != kDosOk) return fault;
+  if (file.device) return kDosOk;
+  if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return FromErrno(DosOp::Seek);
+  return kDosOk;
+}
+
+int DosFileSize(DosFile& file, int64_t* size) {
+  *size = 0;
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool ignored = false;
+  const int fault = TakeDosFault(DosOp::Size, NameOf(file), &ignored);
+  if (fault != kDosOk) return fault;
+  if (file.device) return kDosOk;
+  struct stat info {};
+  if (fstat(file.fd, &info) != 0) return FromErrno(DosOp::Size);
+  *size = static_cast<int64_t>(info.st_size);
+  return kDosOk;
+}
+
+int DosTruncate(DosFile& file, int64_t size) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool ignored = false;
+  const int fault = TakeDosFault(DosOp::Truncate, NameOf(file), &ignored);
+  if (fault != kDosOk) return fault;
+  if (file.device) return kDosOk;
+  if (ftruncate(file.fd, static_cast<off_t>(size)) != 0) return FromErrno(DosOp::Truncate);
+  return kDosOk;
+}
+
+int DosClose(DosFile& file) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool ignored = false;
+  const int fault = TakeDosFault(DosOp::Close, NameOf(file), &ignored);
+  const int fd = file.fd;
+  file.fd = -1;
+  file.device = false;
+  // The descriptor is gone even when the close fails (an injected fault included); EINTR is
+  // not retried, since Linux has closed the descriptor by then.
+  const int closed = close(fd);
+  if (fault != kDosOk) return fault;
+  if (closed != 0 && errno != EINTR) return FromErrno(DosOp::Close);
+  return kDosOk;
+}
+
+int DosErase(std::string_view dosName) {
+  bool ignored = false;
+  int code = TakeDosFault(DosOp::Erase, dosName, &ignored);
+  if (code != kDosOk) return code;
+  ResolvedName resolved;
+  code = Resolve(dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return kDosAccessDenied;
+  struct stat info {};
+  if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Erase);
+  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
+  if (S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
+  if (unlink(resolved.host) != 0) return FromErrno(DosOp::Erase);
+  return kDosOk;
+}
+
+int DosRename(std::string_view from, std::string_view to) {
+  bool ignored = false;
+  int code = TakeDosFault(DosOp::Rename, from, &ignored);
+  if (code != kDosOk) return code;
+  ResolvedName source;
+  code = Resolve(from, source);
+  if (code != kDosOk) return code;
+  ResolvedName target;
+  code = Resolve(to, target);
+  if (code != kDosOk) return code;
+  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
+    return kDosAccessDenied;
+  }
+  struct stat info {};
+  if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
+  // The target resolves to an existing file also when only its case differs: DOS sees the
+  // same name, and a rename never replaces.
+  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+
+  if (renameat2(AT_FDCWD, source.host, AT_FDCWD, target.host, RENAME_NOREPLACE) == 0) {
+    return kDosOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FromErrno(DosOp::Rename);
+  // A file system without RENAME_NOREPLACE: link refuses an existing target just as well.
+  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Rename);
+  if (unlink(source.host) != 0) {
+    const int saved = errno;
+    (void)unlink(target.host);
+    return DosErrorFromErrno(saved, DosOp::Rename);
+  }
+  return kDosOk;
+}
+
+bool DosIsReadOnly(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  struct stat info {};
+  if (stat(resolved.host, &info) != 0) return false;
+  return S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
+}

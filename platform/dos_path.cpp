@@ -1,0 +1,190 @@
+// Name resolution: DOS names on a case-sensitive file system.
+//
+// Each component is looked up exactly first. When that fails, the directory is read and every
+// entry whose name equals the component case-blind (letters a-z and A-Z only) is a candidate;
+// on a clash the byte-wise smallest candidate name wins, so the choice never depends on the
+// order in which the file system lists its entries. Directories are read with getdents64 into
+// a fixed buffer: resolution allocates nothing.
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_error.h"
+
+namespace {
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool EqualCaseBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+// A host path under construction, NUL-terminated at every step.
+struct HostPath {
+  char* text;
+  size_t length;
+};
+
+bool Append(HostPath& path, std::string_view part) {
+  if (path.length + part.size() + 1 > kHostPathMax) return false;
+  std::memcpy(path.text + path.length, part.data(), part.size());
+  path.length += part.size();
+  path.text[path.length] = '\0';
+  return true;
+}
+
+bool AppendComponent(HostPath& path, std::string_view component) {
+  if (path.length > 0 && path.text[path.length - 1] != '/' && !Append(path, "/")) return false;
+  return Append(path, component);
+}
+
+bool Exists(const char* hostPath, bool* isDirectory) {
+  struct stat info {};
+  if (stat(hostPath, &info) != 0) return false;
+  *isDirectory = S_ISDIR(info.st_mode);
+  return true;
+}
+
+// Finds the case-blind match of `component` in `directory` (empty: the working directory) by
+// the clash rule above. `best` receives the chosen name.
+bool FindCaseBlind(const char* directory, std::string_view component, char (&best)[256]) {
+  const int fd = open(*directory ? directory : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool found = false;
+  alignas(8) char buffer[4096];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name(entry->d_name);
+      if (!EqualCaseBlind(name, component)) continue;
+      if (!found || std::strcmp(entry->d_name, best) < 0) {
+        std::memcpy(best, entry->d_name, name.size() + 1);
+        found = true;
+      }
+    }
+  }
+  close(fd);
+  return found;
+}
+
+// The device base name of the last component: the part before the first '.'.
+std::string_view DeviceBase(std::string_view dosName) {
+  // "COM1:" names the device too.
+  if (dosName.size() > 2 && dosName.back() == ':') dosName.remove_suffix(1);
+  size_t start = dosName.size();
+  while (start > 0 && !IsSeparator(dosName[start - 1]) && dosName[start - 1] != ':') --start;
+  std::string_view last = dosName.substr(start);
+  const size_t dot = last.find('.');
+  return dot == std::string_view::npos ? last : last.substr(0, dot);
+}
+
+bool CopyHost(const char* source, char* host, size_t capacity) {
+  const size_t length = std::strlen(source);
+  if (capacity == 0 || length + 1 > capacity) return false;
+  std::memcpy(host, source, length + 1);
+  return true;
+}
+
+// Where the name starts in the host file system: a mapped drive's folder, the root for a
+// leading separator, or the working directory. Advances `rest` past the prefix.
+int StartOfName(std::string_view& rest, HostPath& path) {
+  if (rest.size() >= 2 && rest[1] == ':') {
+    const char letter = Upper(rest[0]);
+    if (letter < 'A' || letter > 'Z') return kDosPathNotFound;
+    char variable[] = "TORVIK_DRIVE_X";
+    variable[sizeof variable - 2] = letter;
+    const char* folder = std::getenv(variable);
+    if (!folder || !*folder) return kDosPathNotFound;
+    if (!Append(path, folder)) return kDosPathNotFound;
+    rest.remove_prefix(2);
+    return kDosOk;
+  }
+  if (!rest.empty() && IsSeparator(rest[0])) {
+    Append(path, "/");
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+bool DosDeviceHost(std::string_view dosName, char* host, size_t capacity) {
+  const std::string_view base = DeviceBase(dosName);
+  if (EqualCaseBlind(base, "NUL")) return CopyHost("/dev/null", host, capacity);
+  if (base.size() != 4 || !EqualCaseBlind(base.substr(0, 3), "COM")) return false;
+  if (base[3] < '1' || base[3] > '4') return false;
+  char variable[] = "TORVIK_COMn";
+  variable[sizeof variable - 2] = base[3];
+  const char* mapped = std::getenv(variable);
+  if (mapped && *mapped) return CopyHost(mapped, host, capacity);
+  char fallback[] = "/dev/ttySn";
+  fallback[sizeof fallback - 2] = static_cast<char>('0' + (base[3] - '1'));
+  return CopyHost(fallback, host, capacity);
+}
+
+int ResolveDosName(std::string_view dosName, ResolvedName& out) {
+  out.host[0] = '\0';
+  out.kind = DosNameKind::File;
+  if (dosName.empty()) return kDosFileNotFound;
+  // A device name wins in any directory, with any extension.
+  if (DosDeviceHost(dosName, out.host, sizeof out.host)) {
+    out.kind = DosNameKind::Device;
+    return kDosOk;
+  }
+
+  HostPath path{out.host, 0};
+  std::string_view rest = dosName;
+  const int start = StartOfName(rest, path);
+  if (start != kDosOk) return start;
+
+  while (!rest.empty()) {
+    size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view component = rest.substr(0, end);
+    const bool last =
+        end >= rest.size() || rest.find_first_not_of("\\/", end) == std::string_view::npos;
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (component.empty()) continue;
+
+    const size_t parentLength = path.length;
+    if (!AppendComponent(path, component)) return kDosPathNotFound;
+    bool isDirectory = false;
+    if (Exists(path.text, &isDirectory)) {
+      if (!last && !isDirectory) return kDosPathNotFound;
+      continue;
+    }
+    // Not there exactly: try the directory case-blind.
+    path.text[parentLength] = '\0';
+    char match[256];
+    const bool found = FindCaseBlind(path.text, component, match);
+    path.length = parentLength;
+    if (found) {
+      if (!AppendComponent(path, match)) return kDosPathNotFound;
+      if (!last && (!Exists(path.text, &isDirectory) || !isDirectory)) return kDosPathNotFound;
+      continue;
+    }
+    // Missing: a directory on the way is an error; a last component is the name to create.
+    if (!last) return kDosPathNotFound;
+    if (!AppendComponent(path, component)) return kDosPathNotFound;
+  }
+  if (path.length == 0) Append(path, ".");
+  return kDosOk;
+}

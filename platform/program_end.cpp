@@ -1,0 +1,84 @@
+// The two ways a program ends, and the run-time error report with its code location.
+#include "platform/program_end.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void (*EndHandler)() = nullptr;
+ProgramExitHook ExitHook = nullptr;
+
+// Runs the end handler once: a failure inside it must not call it again.
+void RunEndHandler() {
+  void (*handler)() = EndHandler;
+  EndHandler = nullptr;
+  if (handler) handler();
+}
+
+// The offset of a return address's call instruction in its executable (or shared object),
+// as addr2line expects it: for a position-independent image the distance from its load base;
+// for a fixed-address image the address itself.
+uint32_t CodeLocation(void* returnAddress) {
+  const auto call = reinterpret_cast<uintptr_t>(returnAddress) - 1;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(call), &info) == 0 || !info.dli_fbase) {
+    return static_cast<uint32_t>(call);
+  }
+  const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  const auto* header = static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
+  if (header->e_type == ET_EXEC) return static_cast<uint32_t>(call);
+  return static_cast<uint32_t>(call - base);
+}
+
+[[noreturn]] void RunErrorAt(int code, uint32_t location) {
+  RunEndHandler();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (ExitHook) ExitHook(code, true, location);
+  char line[40];
+  FormatRunErrorLine(line, code, location);
+  const size_t length = std::strlen(line);
+  line[length] = '\n';
+  size_t done = 0;
+  while (done <= length) {
+    const ssize_t n = write(STDOUT_FILENO, line + done, length + 1 - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  _exit(code & 0xFF);
+}
+
+}  // namespace
+
+void SetProgramEndHandler(void (*handler)()) {
+  EndHandler = handler;
+}
+
+void SetProgramExitHook(ProgramExitHook hook) {
+  ExitHook = hook;
+}
+
+void EndProgram(int status) {
+  RunEndHandler();
+  if (ExitHook) ExitHook(status, false, 0);
+  std::exit(status);
+}
+
+__attribute__((noinline)) void RunError(int code) {
+  RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
+}
+
+__attribute__((noinline)) void CheckIo(int code) {
+  if (code != 0) RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
+}
+
+void FormatRunErrorLine(char (&line)[40], int code, uint32_t location) {
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code & 0xFFFF,
+                static_cast<unsigned>(location >> 16), static_cast<unsigned>(location & 0xFFFF));
+}
