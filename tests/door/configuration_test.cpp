@@ -1,0 +1,117 @@
+#include "door/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/door_state.h"
+#include "shared/console.h"
+#include "tests/door/door_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ConfigurationCase {
+  const char* what;
+  std::string veldra, sfdoors;
+  std::string packet, caller, port;
+};
+
+class ReadConfigurationCases : public ::testing::TestWithParam<ConfigurationCase> {};
+
+TEST_P(ReadConfigurationCases, SetsTheThreeValues) {
+  const ConfigurationCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes("VELDRA.CFG", c.veldra);
+  WriteFileBytes("SFDOORS.DAT", c.sfdoors);
+  ConsoleStartUpForTest();
+  InstallThrowingExitHook();
+
+  ReadConfiguration();
+
+  EXPECT_EQ(PacketName.View(), c.packet);
+  EXPECT_EQ(CallerName.View(), c.caller);
+  EXPECT_EQ(PortName.View(), c.port);
+  EXPECT_EQ(Console.bells, 0u);  // no message on the way
+}
+
+const std::string k36(36, 'P');
+const std::string k38(38, 'P');
+const std::string k45 = std::string(40, 'P') + "ABCDE";
+const std::string kLong = "a long caller name, forty-five characters long";
+std::string UpperFirst40(const std::string& text) {
+  std::string upper = text.substr(0, 40);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, ReadConfigurationCases,
+    ::testing::Values(
+        ConfigurationCase{"plain", VeldraCfg("C:\\QWK\\BBS"), SfDoors("John Doe", "2"),
+                          "C:\\QWK\\BBS.QWK", "JOHN DOE", "COM2"},
+        ConfigurationCase{"line5_36", VeldraCfg(k36), SfDoors("x", "1"), k36 + ".QWK", "X", "COM1"},
+        ConfigurationCase{"line5_38", VeldraCfg(k38), SfDoors("x", "1"), k38 + ".Q", "X", "COM1"},
+        ConfigurationCase{"line5_45", VeldraCfg(k45), SfDoors("x", "1"), std::string(40, 'P'), "X",
+                          "COM1"},
+        ConfigurationCase{"port_10", VeldraCfg("P"), SfDoors("x", "10"), "P.QWK", "X", "COM1"},
+        ConfigurationCase{"port_empty", VeldraCfg("P"), SfDoors("x", ""), "P.QWK", "X", "COM"},
+        // Only a to z change case; digits, blanks, punctuation and bytes above 127 stay.
+        ConfigurationCase{"caller_case", VeldraCfg("P"), SfDoors(" mIxed 9\x82z-", "3"), "P.QWK",
+                          " MIXED 9\x82Z-", "COM3"},
+        ConfigurationCase{"caller_45", VeldraCfg("P"), SfDoors(kLong, "4"), "P.QWK",
+                          UpperFirst40(kLong), "COM4"},
+        // Short files: what lies past the end reads as empty.
+        ConfigurationCase{"short_files", "1\r\n2\r\n3\r\n", "1\r\nbob", ".QWK", "BOB", "COM"},
+        ConfigurationCase{"empty_files", "", "", ".QWK", "", "COM"},
+        // A lone LF is a character of the line: each file is one long first line.
+        ConfigurationCase{"lf_only", "1\n2\n3\n4\nPACKET\n", "1\nbob\n3\n4\n5\n2\n", ".QWK", "",
+                          "COM"},
+        // Ctrl-Z ends the text; later lines read as empty.
+        ConfigurationCase{"ctrl_z", "1\r\n2\r\n3\x1a\r\n4\r\nPACKET\r\n",
+                          "1\r\nbob\r\n3\r\n\x1a\r\n5\r\n2\r\n", ".QWK", "BOB", "COM"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct MissingCase {
+  const char* what;
+  bool veldra, sfdoors;
+  const char* message;
+};
+
+class ReadConfigurationMissing : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(ReadConfigurationMissing, HaltsWithItsMessageAndABell) {
+  const MissingCase& c = GetParam();
+  TempDir dir;
+  if (c.veldra) WriteFileBytes("VELDRA.CFG", VeldraCfg("PACKET"));
+  if (c.sfdoors) WriteFileBytes("SFDOORS.DAT", SfDoors("bob", "1"));
+  ConsoleStartUpForTest();
+  InstallThrowingExitHook();
+
+  try {
+    ReadConfiguration();
+    FAIL() << "the door went on";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.status, 0);
+    EXPECT_FALSE(end.runError);
+  }
+  const std::vector<std::string> rows = ScreenRows();
+  EXPECT_EQ(rows[0], c.message);
+  EXPECT_EQ(rows[1], "");
+  EXPECT_EQ(Console.bells, 1u);
+  EXPECT_EQ(Console.cursorColumn, 1);
+  EXPECT_EQ(Console.cursorRow, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, ReadConfigurationMissing,
+    ::testing::Values(
+        // SFDOORS.DAT is not looked at when VELDRA.CFG is missing.
+        MissingCase{"veldra", false, true, "VELDRA.CFG not found, TORVIK Halting!!!"},
+        MissingCase{"both", false, false, "VELDRA.CFG not found, TORVIK Halting!!!"},
+        MissingCase{"sfdoors", true, false, "SFDOORS.DAT not found, TORVIK Halting!!!"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

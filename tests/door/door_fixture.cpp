@@ -1,0 +1,226 @@
+#include "tests/door/door_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "door/door_run.h"
+#include "door/door_state.h"
+#include "platform/process.h"
+#include "platform/program_end.h"
+#include "shared/console.h"
+#include "tests/support/temp_dir.h"
+
+std::string VeldraCfg(const std::string& packetBase) {
+  return "line 1\r\nline 2\r\nline 3\r\nline 4\r\n" + packetBase + "\r\nline 6\r\n";
+}
+
+std::string SfDoors(const std::string& caller, const std::string& port) {
+  return "1\r\n" + caller + "\r\nline 3\r\nline 4\r\nline 5\r\n" + port + "\r\nline 7\r\n";
+}
+
+namespace {
+void PutField(std::string& record, size_t offset, size_t capacity, const std::string& text) {
+  record[offset] = static_cast<char>(text.size());
+  record.replace(offset + 1, text.size(), text);
+  (void)capacity;
+}
+std::string Field(const std::string& record, size_t offset, size_t capacity) {
+  const size_t length = static_cast<unsigned char>(record[offset]);
+  return record.substr(offset + 1, length < capacity ? length : capacity);
+}
+}  // namespace
+
+std::string FlagBytes(const std::vector<Flag>& flags) {
+  std::string bytes;
+  for (const Flag& flag : flags) {
+    // Bytes past the lengths hold noise: readers must ignore them.
+    std::string record(71, '#');
+    PutField(record, 0, 30, flag.user);
+    PutField(record, 31, 35, flag.file);
+    PutField(record, 67, 3, flag.del);
+    bytes += record;
+  }
+  return bytes;
+}
+
+std::vector<Flag> ReadFlags(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  std::vector<Flag> flags;
+  for (size_t at = 0; at + 71 <= bytes.size(); at += 71) {
+    const std::string record = bytes.substr(at, 71);
+    flags.push_back({Field(record, 0, 30), Field(record, 31, 35), Field(record, 67, 3)});
+  }
+  return flags;
+}
+
+void MakeReadOnly(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw std::runtime_error("no file " + path);
+  chmod(path.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
+Pty::Pty() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    throw std::runtime_error("no pty");
+  }
+  slavePath_ = ptsname(master_);
+  slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+  if (slave_ < 0) throw std::runtime_error("pty slave does not open");
+  // Raw: the bytes the door's children write arrive as they are, with no CR added to LF.
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(slave_, TCSANOW, &modes);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+Pty::~Pty() {
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+std::string Pty::Drain() {
+  std::string all;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) break;
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    all.append(buffer, static_cast<size_t>(got));
+  }
+  return all;
+}
+
+std::vector<std::string> DoorEnvironment(const std::string& com1) {
+  const std::string bin = TORVIK_BIN_DIR;
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> env = {
+      "COMSPEC=" + bin + "/doscmd", "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
+      "TORVIK_CONSOLE=none",        "TORVIK_CLOCK=2025-12-21 11:27:45",
+      "TORVIK_COM1=" + com1,
+  };
+  if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+  return env;
+}
+
+void SetVariable(std::vector<std::string>& env, const std::string& name, const std::string& value) {
+  RemoveVariable(env, name);
+  env.push_back(name + "=" + value);
+}
+
+void RemoveVariable(std::vector<std::string>& env, const std::string& name) {
+  std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+}
+
+namespace {
+void Collect(const char* bytes, size_t size, void* context) {
+  static_cast<std::string*>(context)->append(bytes, size);
+}
+}  // namespace
+
+ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env) {
+  std::vector<std::string> argStore = {path};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (auto& arg : argStore) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore = env;
+  for (auto& entry : envStore) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  ProgramRun run;
+  const ProcessResult result =
+      RunProgram(path.c_str(), argv.data(), envp.data(), Collect, &run.output);
+  if (!result.started) throw std::runtime_error("could not start " + path);
+  run.status = result.status;
+  return run;
+}
+
+ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
+  return RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
+}
+
+std::vector<std::string> PacketEntries(const std::string& packet) {
+  if (!FileExists(packet)) return {};
+  const ProgramRun run = RunBinary("/usr/bin/unzip", {"-Z1", packet}, {"PATH=/usr/bin:/bin"});
+  std::vector<std::string> names;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  return names;
+}
+
+namespace {
+void ThrowOnExit(int status, bool runError, uint32_t) {
+  throw ProgramEnded{status, runError};
+}
+}  // namespace
+
+void InstallThrowingExitHook() {
+  SetProgramExitHook(ThrowOnExit);
+}
+
+ProgramEnded RunDoorInProcess() {
+  // A port left open by an earlier run in this process is closed, as the end of that program
+  // would have done.
+  if (DosIsOpen(PortFile.file)) TextClose(PortFile);
+  ConsoleStartUpForTest();
+  InstallThrowingExitHook();
+  ProgramEnded ended{-1, false};
+  try {
+    RunDoor();
+  } catch (const ProgramEnded& end) {
+    ended = end;
+  }
+  if (DosIsOpen(PortFile.file)) TextClose(PortFile);
+  return ended;
+}
+
+std::vector<std::string> ScreenRows() {
+  std::vector<std::string> rows;
+  for (int row = 0; row < Console.height; ++row) {
+    std::string text;
+    for (int column = 0; column < Console.width; ++column) {
+      text += static_cast<char>(Console.cells[row][column].ch);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::vector<std::string> DoorOutputRows() {
+  std::vector<std::string> rows = ScreenRows();
+  rows.erase(rows.begin(), rows.begin() + 7);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}

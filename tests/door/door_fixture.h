@@ -1,0 +1,86 @@
+// What the door's tests share: the BBS files as fixtures, flag records, a pty standing in for
+// the caller's COM port, running the real flagdoor, and running the door in-process against
+// the console model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// VELDRA.CFG whose line 5 is `packetBase`; SFDOORS.DAT with the caller's name on line 2 and
+// the port number on line 6. CR LF line ends.
+std::string VeldraCfg(const std::string& packetBase);
+std::string SfDoors(const std::string& caller, const std::string& port);
+
+struct Flag {
+  std::string user, file, del;
+  bool operator==(const Flag&) const = default;
+};
+std::string FlagBytes(const std::vector<Flag>& flags);
+// The records of TORVIK.LST (or another list file) as they stand.
+std::vector<Flag> ReadFlags(const std::string& path = "TORVIK.LST");
+
+// Marks a file read-only the way the DOS layer sees it: owner write bit clear.
+void MakeReadOnly(const std::string& path);
+
+// A pty whose slave stands in for a COM port. The slave is kept open here too, so what the door
+// wrote stays readable from the master after every writer has closed it.
+class Pty {
+ public:
+  Pty();
+  ~Pty();
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  const std::string& SlavePath() const { return slavePath_; }
+  // Everything written to the slave so far.
+  std::string Drain();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+};
+
+// The environment of a door run on a BBS node: COMSPEC = doscmd, pkzip's folder first on PATH,
+// no console, the clock fixed at 21 December 2025 11:27:45, COM1 = `com1`.
+std::vector<std::string> DoorEnvironment(const std::string& com1);
+// Replaces or adds NAME=value; an empty value with `remove` drops the variable.
+void SetVariable(std::vector<std::string>& env, const std::string& name, const std::string& value);
+void RemoveVariable(std::vector<std::string>& env, const std::string& name);
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env);
+ProgramRun RunFlagdoor(const std::vector<std::string>& env);
+// The names in a ZIP archive, one per line, as unzip lists them.
+std::vector<std::string> PacketEntries(const std::string& packet);
+
+// An end of the program seen in-process: the exit hook throws this.
+struct ProgramEnded {
+  int status;
+  bool runError;
+};
+void InstallThrowingExitHook();
+// ConsoleStartUpForTest, then the run sequence until it ends.
+ProgramEnded RunDoorInProcess();
+// The console model's rows as text, blanks at the right trimmed; row 1 first.
+std::vector<std::string> ScreenRows();
+// The rows from the one below the banner (row 8) to the last non-blank one.
+std::vector<std::string> DoorOutputRows();
+
+// Sets variables of this process for one test and puts them back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value);  // nullptr removes it
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};

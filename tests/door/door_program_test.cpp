@@ -1,0 +1,290 @@
+// The real flagdoor, run as a BBS node runs it: doscmd as COMSPEC, pkzip on PATH, a pty as the
+// caller's COM1, no local console. The caller's side is read byte for byte from the pty.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/door/door_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kOpening = ".\r\n*** TORVIK Checking for File Flags. . . \r\n";
+const std::string kFound = "*** File Flag Found! \r\n";
+const std::string kClosing = "*** TORVIK Done! \r\n.\r\n";
+const std::string kPacket = "JOHNBBS.QWK";
+
+std::string LogLine(const std::string& file) {
+  return "12-21-125 11:27:4  " + file + " sent to JOHN DOE\r\n";
+}
+
+class DoorProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+  }
+  ProgramRun Run() { return RunFlagdoor(env); }
+  void Flags(const std::vector<Flag>& flags) { WriteFileBytes("TORVIK.LST", FlagBytes(flags)); }
+
+  TempDir dir;
+  Pty pty;
+  std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
+};
+
+TEST_F(DoorProgramTest, ServesTheCallersFirstFlagAndRemovesAllItsRecordsForThatFile) {
+  WriteFileBytes("REPORT.TXT", "the report");
+  WriteFileBytes("OTHER.TXT", "another file");
+  const std::vector<Flag> before = {{"MARY", "OTHER.TXT", "NO"},
+                                    {"JOHN DOE", "REPORT.TXT", "NO"},
+                                    {"JOHN DOE", "OTHER.TXT", "YES"},
+                                    {"JOHN DOE", "REPORT.TXT", "YES"}};
+  Flags(before);
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");  // nothing on the door's standard streams
+  EXPECT_EQ(pty.Drain(), kOpening + kFound + kClosing);
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"REPORT.TXT"});
+  // The later "YES" was never read: the search stopped at the served record.
+  EXPECT_TRUE(FileExists("REPORT.TXT"));
+  EXPECT_EQ(ReadFlags(),
+            (std::vector<Flag>{{"MARY", "OTHER.TXT", "NO"}, {"JOHN DOE", "OTHER.TXT", "YES"}}));
+  EXPECT_EQ(ReadFlags("TORVIK.BAK"), before);
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("REPORT.TXT"));
+}
+
+struct DeleteCase {
+  const char* what;
+  std::vector<Flag> flags;
+  bool deleted;
+  std::vector<Flag> after;
+};
+
+class DoorDeleteCases : public DoorProgramTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DoorDeleteCases, DeletesOnlyWhenAskedAndNoOtherFlagNamesTheFile) {
+  WriteFileBytes("A.TXT", "a");
+  Flags(GetParam().flags);
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(FileExists("A.TXT"), !GetParam().deleted);
+  EXPECT_EQ(ReadFlags(), GetParam().after);
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("A.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, DoorDeleteCases,
+    ::testing::Values(DeleteCase{"yes", {{"JOHN DOE", "A.TXT", "YES"}}, true, {}},
+                      // A "YES" on an earlier record with no file still counts for the file served.
+                      DeleteCase{"earlier_yes",
+                                 {{"JOHN DOE", "", "YES"}, {"JOHN DOE", "A.TXT", "NO"}},
+                                 true,
+                                 {{"JOHN DOE", "", "YES"}}},
+                      DeleteCase{"other_user_keeps_it",
+                                 {{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "A.TXT", "NO"}},
+                                 false,
+                                 {{"MARY", "A.TXT", "NO"}}},
+                      DeleteCase{"lower_case_yes", {{"JOHN DOE", "A.TXT", "yes"}}, false, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct NothingServedCase {
+  const char* what;
+  std::string caller;
+  std::vector<Flag> flags;
+};
+
+class DoorNothingServed : public DoorProgramTest,
+                          public ::testing::WithParamInterface<NothingServedCase> {};
+
+TEST_P(DoorNothingServed, SendsOnlyTheOpeningAndClosingNotices) {
+  WriteFileBytes("SFDOORS.DAT", SfDoors(GetParam().caller, "1"));
+  WriteFileBytes("A.TXT", "a");
+  Flags(GetParam().flags);
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(pty.Drain(), kOpening + kClosing);
+  EXPECT_EQ(ReadFlags(), GetParam().flags);
+  EXPECT_FALSE(FileExists("TORVIK.BAK"));
+  EXPECT_FALSE(FileExists(kPacket));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, DoorNothingServed,
+    ::testing::Values(
+        NothingServedCase{"empty_list", "John Doe", {}},
+        NothingServedCase{"other_users_only", "John Doe", {{"MARY", "A.TXT", "YES"}}},
+        // Names compare byte for byte; the caller's name is upper-cased, the record's is not.
+        NothingServedCase{"lower_case_record", "John Doe", {{"john doe", "A.TXT", "NO"}}},
+        NothingServedCase{"trailing_blank", "John Doe", {{"JOHN DOE ", "A.TXT", "NO"}}},
+        NothingServedCase{"no_file_named", "John Doe", {{"JOHN DOE", "", "YES"}}},
+        // A UserName holds 30 characters; a longer caller matches none.
+        NothingServedCase{"caller_over_30",
+                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
+                          {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "A.TXT", "NO"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DoorProgramTest, NoFlagListIsCreatedEmpty) {
+  EXPECT_EQ(Run().status, 0);
+  EXPECT_TRUE(FileExists("TORVIK.LST"));
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
+  EXPECT_EQ(pty.Drain(), kOpening + kClosing);
+}
+
+TEST_F(DoorProgramTest, MissingFlaggedFileClearsItsFlagsAndHaltsWithoutClosingNotices) {
+  Flags({{"JOHN DOE", "GONE.TXT", "YES"}, {"JOHN DOE", "B.TXT", "NO"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "B.TXT", "NO"}}));
+  EXPECT_FALSE(FileExists(kPacket));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
+TEST_F(DoorProgramTest, ReadOnlyFlaggedFileCountsAsMissingAndIsKept) {
+  WriteFileBytes("A.TXT", "a");
+  MakeReadOnly("A.TXT");
+  Flags({{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "A.TXT", "YES"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"MARY", "A.TXT", "YES"}}));
+  EXPECT_TRUE(FileExists("A.TXT"));
+  EXPECT_FALSE(FileExists(kPacket));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
+TEST_F(DoorProgramTest, MissingConfigurationEndsBeforeAnyNotice) {
+  for (const char* missing : {"VELDRA.CFG", "SFDOORS.DAT"}) {
+    SCOPED_TRACE(missing);
+    TempDir fresh;
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+    std::remove(missing);
+
+    const ProgramRun run = Run();
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(pty.Drain(), "");
+    EXPECT_FALSE(FileExists("TORVIK.LST"));
+  }
+}
+
+TEST_F(DoorProgramTest, PortThatCannotBeOpenedStillDelivers) {
+  SetVariable(env, "TORVIK_COM1", dir.path() + "/no/such/port");
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(pty.Drain(), "");
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("A.TXT"));
+}
+
+TEST_F(DoorProgramTest, PortNameThatNamesNoDeviceBecomesAFile) {
+  // An empty line 6 gives the port name "COM": an ordinary file in the working directory,
+  // which every notice's ">" creates anew.
+  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", ""));
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(ReadFileBytes("COM"), ".\r\n");
+  EXPECT_EQ(pty.Drain(), "");
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("A.TXT"));
+}
+
+// A delivery that did not reach the packet is no delivery: the flag stays for the next call.
+struct NotSentCase {
+  const char* what;
+  std::string packetBase;
+  std::string file;
+  bool withComspec;
+};
+
+class DoorNotSent : public DoorProgramTest, public ::testing::WithParamInterface<NotSentCase> {};
+
+TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
+  const NotSentCase& c = GetParam();
+  WriteFileBytes("VELDRA.CFG", VeldraCfg(c.packetBase));
+  if (!c.withComspec) RemoveVariable(env, "COMSPEC");
+  WriteFileBytes(c.file, "a");
+  const std::vector<Flag> flags = {{"JOHN DOE", c.file, "YES"}};
+  Flags(flags);
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(pty.Drain(), c.withComspec ? kOpening + kFound + kClosing : "");
+  EXPECT_EQ(ReadFlags(), flags);
+  EXPECT_FALSE(FileExists("TORVIK.BAK"));  // no compaction ran
+  EXPECT_TRUE(FileExists(c.file));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+  EXPECT_EQ(PacketEntries(c.packetBase + ".QWK"), std::vector<std::string>{});
+  // Nothing the interpreter could have read as a redirection was made.
+  EXPECT_FALSE(FileExists("B.TXT"));
+  EXPECT_FALSE(FileExists("BBS.QWK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, DoorNotSent,
+    ::testing::Values(NotSentCase{"no_comspec", "JOHNBBS", "A.TXT", false},
+                      NotSentCase{"archiver_fails", "NODIR/JOHNBBS", "A.TXT", true},
+                      NotSentCase{"file_with_greater", "JOHNBBS", "A>B.TXT", true},
+                      NotSentCase{"file_with_less", "JOHNBBS", "A<B.TXT", true},
+                      NotSentCase{"file_with_pipe", "JOHNBBS", "A|B.TXT", true},
+                      NotSentCase{"file_with_tab", "JOHNBBS", "A\tB.TXT", true},
+                      NotSentCase{"packet_with_greater", "JOHN>BBS", "A.TXT", true},
+                      NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  WriteFileBytes("torvik.LOG", "earlier\r\n");
+  MakeReadOnly("torvik.LOG");
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 5);
+  EXPECT_TRUE(
+      std::regex_match(run.output, std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+      << run.output;
+  // The delivery itself is complete; only the closing notices are missing.
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
+  EXPECT_FALSE(FileExists("A.TXT"));
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), "earlier\r\n");
+}
+
+TEST_F(DoorProgramTest, LogIsAppendedAcrossRuns) {
+  WriteFileBytes("A.TXT", "a");
+  WriteFileBytes("B.TXT", "b");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}, {"JOHN DOE", "B.TXT", "NO"}});
+  WriteFileBytes("torvik.LOG", "earlier\r\n\x1a");
+
+  EXPECT_EQ(Run().status, 0);
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), "earlier\r\n" + LogLine("A.TXT") + LogLine("B.TXT"));
+  EXPECT_EQ(PacketEntries(kPacket), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The door allocates no memory at run time: a whole delivery, with the allocation counter
+// preloaded, reports no allocation once main has started.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/door/door_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
+#if defined(TORVIK_SANITIZE) || !defined(TORVIK_ALLOC_COUNTER)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+  TempDir dir;
+  Pty pty;
+  WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+  WriteFileBytes("A.TXT", "a");
+  WriteFileBytes("torvik.LOG", "earlier\r\n");
+  WriteFileBytes("TORVIK.LST", FlagBytes({{"MARY", "B.TXT", "NO"},
+                                          {"JOHN DOE", "", "YES"},
+                                          {"JOHN DOE", "A.TXT", "NO"},
+                                          {"JOHN DOE", "A.TXT", "NO"}}));
+  std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
+  const std::string report = dir.path() + "/allocations";
+  SetVariable(env, "TORVIK_ALLOC_REPORT", report);
+  SetVariable(env, "LD_PRELOAD", TORVIK_ALLOC_COUNTER);
+
+  const ProgramRun run = RunFlagdoor(env);
+
+  ASSERT_EQ(run.status, 0) << run.output;
+  // The run went the whole way: packed, cleared, erased, logged, closing notices sent.
+  EXPECT_EQ(PacketEntries("JOHNBBS.QWK"), std::vector<std::string>{"A.TXT"});
+  EXPECT_FALSE(FileExists("A.TXT"));
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"),
+            "earlier\r\n12-21-125 11:27:4  A.TXT sent to JOHN DOE\r\n");
+  EXPECT_NE(pty.Drain().find("*** TORVIK Done! "), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(report), "main\n");
+#endif
+}
+
+}  // namespace

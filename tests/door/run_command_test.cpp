@@ -1,0 +1,116 @@
+#include "door/run_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/console.h"
+#include "tests/door/door_fixture.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+struct LookupCase {
+  const char* what;
+  std::vector<std::string> environment;
+  std::string name;
+  std::string value;
+};
+
+class EnvironmentLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(EnvironmentLookup, FirstEntryBeginningWithTheUpperCasedName) {
+  std::vector<std::string> store = GetParam().environment;
+  std::vector<char*> entries;
+  for (auto& entry : store) entries.push_back(entry.data());
+  entries.push_back(nullptr);
+  char** saved = environ;
+  environ = entries.data();
+  const CountedString<255> value = GetEnvironmentValue(GetParam().name);
+  environ = saved;
+  EXPECT_EQ(value.View(), GetParam().value);
+}
+
+const std::string k31 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, EnvironmentLookup,
+    ::testing::Values(
+        // Entries are compared as they stand: only the capital name matches.
+        LookupCase{"capitals_only",
+                   {"comspec=/lower", "Comspec=/mixed", "COMSPEC=/upper"},
+                   "comspec",
+                   "/upper"},
+        LookupCase{"first_wins", {"COMSPEC=/first", "COMSPEC=/second"}, "comspec", "/first"},
+        LookupCase{"missing", {"COMSPECX=/x", "COMSPEC"}, "comspec", ""},
+        LookupCase{"empty_value", {"COMSPEC=", "COMSPEC=/later"}, "comspec", ""},
+        LookupCase{
+            "value_cut", {"COMSPEC=" + std::string(300, 'v')}, "comspec", std::string(255, 'v')},
+        // The name is cut to 31 characters before "=" is appended.
+        LookupCase{"name_cut", {k31 + "=found"}, k31 + "XYZ", "found"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// An interpreter that shows the arguments it was given, one bracket each, and ends with 3.
+class RunCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConsoleStartUpForTest();
+    WriteFileBytes(script,
+                   "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\n"
+                   "printf '\\nsecond\\r\\nthird\\n'\nexit 3\n");
+    chmod(script.c_str(), 0755);
+  }
+  static CountedString<255> Tail(const std::string& text) {
+    CountedString<255> tail;
+    tail.Assign(text);
+    return tail;
+  }
+  TempDir dir;
+  std::string script = dir.path() + "/showargs";
+};
+
+TEST_F(RunCommandTest, PassesTheTailAsOneArgumentAndShowsTheOutputOnTheScreen) {
+  ScopedVariable comspec("COMSPEC", script.c_str());
+  const ProcessResult result = RunCommand(Tail("/c echo .> COM1"));
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.status, 3);
+  const std::vector<std::string> rows = ScreenRows();
+  EXPECT_EQ(rows[0], "[/c echo .> COM1]");
+  // A lone LF ends the line on the local screen just as CR LF does.
+  EXPECT_EQ(rows[1], "second");
+  EXPECT_EQ(rows[2], "third");
+  EXPECT_EQ(Console.cursorRow, 4);
+  EXPECT_EQ(Console.cursorColumn, 1);
+}
+
+TEST_F(RunCommandTest, CutsTheTailAt126AndThePathAt79) {
+  // A path of exactly 79 characters, named in COMSPEC with more behind it.
+  std::string cut = dir.path() + "/";
+  cut += std::string(79 - cut.size(), 'x');
+  ASSERT_EQ(cut.size(), 79u);
+  WriteFileBytes(cut, ReadFileBytes(script));
+  chmod(cut.c_str(), 0755);
+  const std::string named = cut + "-not-part-of-it";
+  ScopedVariable comspec("COMSPEC", named.c_str());
+
+  const std::string tail = "/c " + std::string(200, 't');
+  const ProcessResult result = RunCommand(Tail(tail));
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(ScreenRows()[0].substr(0, 80), ("[" + tail.substr(0, 126) + "]").substr(0, 80));
+  EXPECT_EQ(ScreenRows()[1], tail.substr(79, 126 - 79) + "]");
+}
+
+TEST_F(RunCommandTest, NoInterpreterMeansNotStarted) {
+  for (const char* value : {static_cast<const char*>(nullptr), "", "/no/such/interpreter"}) {
+    ScopedVariable comspec("COMSPEC", value);
+    const ProcessResult result = RunCommand(Tail("/c echo x"));
+    EXPECT_FALSE(result.started) << (value ? value : "(unset)");
+  }
+  EXPECT_EQ(ScreenRows()[0], "");
+}
+
+}  // namespace
