@@ -1,0 +1,137 @@
+// The real flagmgr at 80x25: the menu as drawn, the keys that leave it, special keys, the end
+// without a terminal, and a run-time error inside a command.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "tests/manager/menu_tmux_support.h"
+#include "tests/support/temp_dir.h"
+
+using namespace menu_tmux;
+
+extern char** environ;
+
+namespace {
+
+TEST(MenuTmux, DrawsTheMenuAndQuitsAtOnceOnQ) {
+  TempDir dir;
+  TmuxSession tmux(ManagerCommand(), In(dir.path()));
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(WaitForMenu(tmux));
+
+  const char* const rows[] = {
+      "                              - TORVIK Menu -",
+      "",
+      "   <A> Add File Flag to Single User      <C> Clear Single User File Flag",
+      "   <G> Add File Flag to User Group       <D> Delete ALL File Flags",
+      "   <L> List Names in a Group File        <V> View All File Flags",
+      "   <N> Create New Group File List        <P> Purge a Group File List",
+      "",
+      "   <Q> Quit",
+      "",
+      kMenuPrompt.c_str(),
+  };
+  for (int row = 1; row <= 10; ++row) EXPECT_EQ(WindowLine(tmux, row), rows[row - 1]) << row;
+  EXPECT_EQ(Row(tmux, 6), "");
+  for (int column = 30; column <= 46; ++column) {
+    const DosColours title = WindowColours(tmux, column, 1);
+    EXPECT_EQ(title.fg, 9) << column;
+    EXPECT_EQ(title.bg, 7) << column;
+  }
+  EXPECT_EQ(WindowColours(tmux, 29, 1).bg, 0);
+  EXPECT_EQ(WindowColours(tmux, 47, 1).bg, 0);
+  EXPECT_EQ(WindowColours(tmux, 4, 3).fg, 11);
+  EXPECT_EQ(WindowColours(tmux, 4, 10).fg, 11);
+  const std::string banner = Row(tmux, 2);
+
+  tmux.SendText("Q");
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  for (int row = 7; row <= 23; ++row) EXPECT_EQ(Row(tmux, row), "") << row;
+  EXPECT_EQ(Row(tmux, 2), banner);
+  EXPECT_NE(banner.find("TORVIK"), std::string::npos);
+  EXPECT_TRUE(TerminalLeftUsable(dir.path())) << FileText(dir.path() + "/stty.txt");
+}
+
+TEST(MenuTmux, DownArrowStartsPurgeAndPageDownQuits) {
+  TempDir dir;
+  WriteFileBytes("TORVKGRP.1", "ALICE\r\n");
+  TmuxSession tmux(ManagerCommand(), In(dir.path()));
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(WaitForMenu(tmux));
+  tmux.SendKeys({"Down"});
+  ASSERT_TRUE(tmux.WaitForText("Enter the Group File You Wish to Purge: [1..5]? "));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText(kPause));
+  tmux.SendText(" ");
+  ASSERT_TRUE(WaitForMenu(tmux));
+  EXPECT_TRUE(FileExists("TORVKGRP.1"));  // Esc touched no file
+  tmux.SendKeys({"NPage"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST(MenuTmux, KeysThatSelectNothingRedrawTheMenuInEitherCase) {
+  TempDir dir;
+  TmuxSession tmux(ManagerCommand(), In(dir.path()));
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(WaitForMenu(tmux));
+  tmux.SendText("7x ");
+  tmux.SendKeys({"Enter"});
+  // A lower-case command key still works after them: v shows the count.
+  tmux.SendText("v");
+  ASSERT_TRUE(WaitForWindowLine(tmux, 1, "Entries: 0"));
+  tmux.SendText("z");
+  ASSERT_TRUE(WaitForMenu(tmux));
+  tmux.SendText("q");
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST(MenuTmux, WithoutATerminalSaysSoAndEnds1) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "TORVIK_CONSOLE=", 15) != 0) env.push_back(*e);
+  }
+  char none[] = "TORVIK_CONSOLE=none";
+  env.push_back(none);
+  env.push_back(nullptr);
+  const std::string program = TorvikProgram("flagmgr");
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::string output;
+  const ProcessResult result = RunProgram(
+      program.c_str(), argv, env.data(),
+      [](const char* bytes, size_t size, void* context) {
+        static_cast<std::string*>(context)->append(bytes, size);
+      },
+      &output);
+  ASSERT_TRUE(result.started);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(output.find("flagmgr: needs a terminal"), std::string::npos) << output;
+}
+
+// A read-only flag list makes the first open fail: the program ends inside the command with
+// the report line and the error number as its status, and gives the terminal back.
+TEST(MenuTmux, RunErrorInsideACommandEndsTheProgram) {
+  for (const char* key : {"a", "v"}) {
+    TempDir dir;
+    WriteFileBytes("TORVIK.LST", std::string(71, 'R'));
+    ::chmod("TORVIK.LST", 0444);
+    TmuxSession tmux(ManagerCommand(), In(dir.path()));
+    ASSERT_TRUE(tmux.ok()) << tmux.error();
+    ASSERT_TRUE(WaitForMenu(tmux));
+    tmux.SendText(key);
+    EXPECT_EQ(tmux.WaitForExit(), 5) << key;
+    const std::string screen = tmux.ScreenText();
+    EXPECT_TRUE(
+        std::regex_search(screen, std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+        << key << "\n"
+        << screen;
+    EXPECT_EQ(ReadFileBytes("TORVIK.LST"), std::string(71, 'R'));
+    EXPECT_TRUE(TerminalLeftUsable(dir.path())) << FileText(dir.path() + "/stty.txt");
+  }
+}
+
+}  // namespace
