@@ -130,4 +130,11 @@ TEST_F(GetLineTest, CtrlBreakWhileTyping) {
   EXPECT_EQ(RowText(1, 1, 3), "^C ");
 }
 
+TEST_F(GetLineTest, TerminalBytesEndEachPushDecided) {
+  PushConsoleKeys("abc\x1b");        // a lone Esc at the end of a push is Esc, not a sequence start
+  PushConsoleKeys("d\x1b[A\x1bOP");  // cursor up and F1 have no effect
+  PushConsoleKeys("e\r");
+  EXPECT_EQ(std::string(GetLine(40).View()), "de");
+}
+
 }  // namespace
