@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl-Z ends the text; later lines read as empty.
         ConfigurationCase{"ctrl_z", "1\r\n2\r\n3\x1a\r\n4\r\nPACKET\r\n",
                           "1\r\nbob\r\n3\r\n\x1a\r\n5\r\n2\r\n", ".QWK", "BOB", "COM"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 struct MissingCase {
   const char* what;
@@ -112,6 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"veldra", false, true, "VELDRA.CFG not found, TORVIK Halting!!!"},
         MissingCase{"both", false, false, "VELDRA.CFG not found, TORVIK Halting!!!"},
         MissingCase{"sfdoors", true, false, "SFDOORS.DAT not found, TORVIK Halting!!!"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 }  // namespace

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  {{"MARY", "A.TXT", "NO"}}},
                       DeleteCase{"lower_case_yes", {{"JOHN DOE", "A.TXT", "yes"}}, false, {}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 struct NothingServedCase {
   const char* what;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         NothingServedCase{"caller_over_30",
                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
                           {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "A.TXT", "NO"}}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 TEST_F(DoorProgramTest, NoFlagListIsCreatedEmpty) {
   EXPECT_EQ(Run().status, 0);
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotSentCase{"file_with_tab", "JOHNBBS", "A\tB.TXT", true},
                       NotSentCase{"packet_with_greater", "JOHN>BBS", "A.TXT", true},
                       NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   WriteFileBytes("A.TXT", "a");

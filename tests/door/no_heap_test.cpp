@@ -1,7 +1,9 @@
 // The door allocates no memory at run time: a whole delivery, with the allocation counter
-// preloaded, reports no allocation once main has started.
+// preloaded, reports no allocation once main has started, other than the time zone that the
+// door has the C library load during start-up.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
   const std::string report = dir.path() + "/allocations";
   SetVariable(env, "TORVIK_ALLOC_REPORT", report);
   SetVariable(env, "LD_PRELOAD", TORVIK_ALLOC_COUNTER);
+  // The system clock and the system's time zone, as on a node.
+  RemoveVariable(env, "TORVIK_CLOCK");
+  RemoveVariable(env, "TZ");
 
   const ProgramRun run = RunFlagdoor(env);
 
@@ -35,10 +40,11 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
   // The run went the whole way: packed, cleared, erased, logged, closing notices sent.
   EXPECT_EQ(PacketEntries("JOHNBBS.QWK"), std::vector<std::string>{"A.TXT"});
   EXPECT_FALSE(FileExists("A.TXT"));
-  EXPECT_EQ(ReadFileBytes("torvik.LOG"),
-            "earlier\r\n12-21-125 11:27:4  A.TXT sent to JOHN DOE\r\n");
+  EXPECT_TRUE(
+      std::regex_match(ReadFileBytes("torvik.LOG"),
+                       std::regex("earlier\r\n[0-9-]{9} [0-9:]{7}  A.TXT sent to JOHN DOE\r\n")));
   EXPECT_NE(pty.Drain().find("*** TORVIK Done! "), std::string::npos);
-  EXPECT_EQ(ReadFileBytes(report), "main\n");
+  EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
 #endif
 }
 

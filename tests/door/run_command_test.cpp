@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
             "value_cut", {"COMSPEC=" + std::string(300, 'v')}, "comspec", std::string(255, 'v')},
         // The name is cut to 31 characters before "=" is appended.
         LookupCase{"name_cut", {k31 + "=found"}, k31 + "XYZ", "found"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 // An interpreter that shows the arguments it was given, one bracket each, and ends with 3.
 class RunCommandTest : public ::testing::Test {

@@ -1,6 +1,9 @@
 // Preloaded into flagdoor by the no-heap test: from the moment main starts, every heap
 // allocation of the door's own process is reported, one line each, to the file named by
-// TORVIK_ALLOC_REPORT. The programs the door starts inherit the preload but are not watched.
+// TORVIK_ALLOC_REPORT. The door's own call of tzset, the last step of its start-up, loads the
+// time zone into the C library's memory; that call is reported as one line of its own, and
+// what it allocates is not. The programs the door starts inherit the preload but are not
+// watched.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,11 +22,13 @@ void* __libc_memalign(size_t alignment, size_t size);
 namespace {
 
 int Report = -1;
+bool Paused = false;
 using MainFunction = int (*)(int, char**, char**);
 MainFunction DoorMain = nullptr;
+void (*NextTzset)() = nullptr;
 
 void Note(const char* what, size_t size) {
-  if (Report < 0) return;
+  if (Report < 0 || Paused) return;
   char line[64];
   size_t length = std::strlen(what);
   std::memcpy(line, what, length);
@@ -83,11 +88,19 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
   return *out != nullptr ? 0 : 12;
 }
 
+void tzset() {
+  Paused = true;
+  NextTzset();
+  Paused = false;
+  if (Report >= 0) (void)!write(Report, "tzset\n", 6);
+}
+
 // Wraps the program's main so that watching starts there, for flagdoor only.
 int __libc_start_main(MainFunction main, int argc, char** argv, void* init, void (*fini)(),
                       void (*rtldFini)(), void* stackEnd) {
   using StartMain = int (*)(MainFunction, int, char**, void*, void (*)(), void (*)(), void*);
   auto next = reinterpret_cast<StartMain>(dlsym(RTLD_NEXT, "__libc_start_main"));
+  NextTzset = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "tzset"));
   const char* name = std::strrchr(argv[0], '/');
   name = name != nullptr ? name + 1 : argv[0];
   if (std::strcmp(name, "flagdoor") == 0) {
