@@ -54,6 +54,9 @@ void ClearDosFaults() {
 
 int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
   if (shortTransfer) *shortTransfer = false;
+  // Every matching fault counts this call, also when an earlier one fires on it, so that
+  // each fault's `skip` means the same however many faults are set.
+  int fired = kDosOk;
   for (StoredFault& fault : Faults) {
     if (!fault.active || fault.op != op) continue;
     if (fault.nameLength > 0 && !SameNameCaseBlind(fault, name)) continue;
@@ -61,11 +64,12 @@ int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
       --fault.skip;
       continue;
     }
+    if (fired != kDosOk) continue;
     if (!fault.repeat) fault.active = false;
-    const bool transfer = (op == DosOp::Read && fault.code == kDosShortRead) ||
-                          (op == DosOp::Write && fault.code == kDosShortWrite);
-    if (shortTransfer) *shortTransfer = transfer;
-    return fault.code;
+    fired = fault.code;
   }
-  return kDosOk;
+  const bool transfer = (op == DosOp::Read && fired == kDosShortRead) ||
+                        (op == DosOp::Write && fired == kDosShortWrite);
+  if (shortTransfer) *shortTransfer = transfer;
+  return fired;
 }

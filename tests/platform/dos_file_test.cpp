@@ -1,0 +1,302 @@
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos_fault.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+void MakeReadOnly(const char* path) {
+  chmod(path, 0444);
+}
+
+std::string ReadAll(std::string_view dosName) {
+  DosFile file;
+  if (DosOpen(file, dosName, DosAccess::Read) != kDosOk) return "<open failed>";
+  char buffer[256];
+  size_t got = 0;
+  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  return std::string(buffer, got);
+}
+
+int WriteAll(DosFile& file, std::string_view bytes) {
+  size_t put = 0;
+  const int code = DosWrite(file, bytes.data(), bytes.size(), &put);
+  return code != kDosOk ? code : (put == bytes.size() ? kDosOk : kDosShortWrite);
+}
+
+TEST(DosFile, CreateOverACaseBlindMatchEmptiesThatFile) {
+  TempDir dir;
+  WriteFileBytes("TORVIK.LOG", "old contents");
+  DosFile file;
+  ASSERT_EQ(DosCreate(file, "torvik.LOG"), kDosOk);
+  EXPECT_EQ(WriteAll(file, "new"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(ReadFileBytes("TORVIK.LOG"), "new");
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+  // A new name keeps the case it was given.
+  ASSERT_EQ(DosCreate(file, "Torvik.New"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_TRUE(FileExists("Torvik.New"));
+}
+
+TEST(DosFile, ReadWriteSeekSizeTruncate) {
+  TempDir dir;
+  DosFile file;
+  ASSERT_EQ(DosCreate(file, "DATA.BIN"), kDosOk);
+  EXPECT_EQ(WriteAll(file, "0123456789"), kDosOk);
+  int64_t size = 0;
+  EXPECT_EQ(DosFileSize(file, &size), kDosOk);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(DosSeek(file, 4), kDosOk);
+  char buffer[16];
+  size_t got = 0;
+  EXPECT_EQ(DosRead(file, buffer, 3, &got), kDosOk);
+  EXPECT_EQ(std::string(buffer, got), "456");
+  EXPECT_EQ(DosTruncate(file, 5), kDosOk);
+  EXPECT_EQ(DosSeek(file, 3), kDosOk);
+  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
+  EXPECT_EQ(std::string(buffer, got), "34");
+  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);  // end of file: no error
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(DosClose(file), kDosOk);
+}
+
+TEST(DosFile, MissingFilesAndClosedFiles) {
+  TempDir dir;
+  DosFile file;
+  EXPECT_EQ(DosOpen(file, "MISSING.DAT", DosAccess::Read), kDosFileNotFound);
+  EXPECT_FALSE(DosIsOpen(file));
+  EXPECT_EQ(DosOpen(file, "NODIR\\MISSING.DAT", DosAccess::Read), kDosPathNotFound);
+  EXPECT_EQ(DosErase("MISSING.DAT"), kDosFileNotFound);
+  EXPECT_EQ(DosRename("MISSING.DAT", "OTHER.DAT"), kDosFileNotFound);
+  mkdir("folder", 0777);
+  EXPECT_EQ(DosOpen(file, "FOLDER", DosAccess::Read), kDosAccessDenied);
+  EXPECT_EQ(DosCreate(file, "FOLDER"), kDosAccessDenied);
+
+  // Every operation on a file that is not open is 103.
+  char byte = 0;
+  size_t count = 0;
+  int64_t size = 0;
+  EXPECT_EQ(DosRead(file, &byte, 1, &count), kDosFileNotOpen);
+  EXPECT_EQ(DosWrite(file, &byte, 1, &count), kDosFileNotOpen);
+  EXPECT_EQ(DosSeek(file, 0), kDosFileNotOpen);
+  EXPECT_EQ(DosFileSize(file, &size), kDosFileNotOpen);
+  EXPECT_EQ(DosTruncate(file, 0), kDosFileNotOpen);
+  EXPECT_EQ(DosClose(file), kDosFileNotOpen);
+  ASSERT_EQ(DosCreate(file, "ONCE.DAT"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosFileNotOpen);
+}
+
+// Holds for root too: the owner write bit is our read-only attribute, not the kernel's.
+TEST(DosFile, ReadOnlyRefusesWritingCreatingAndErasing) {
+  TempDir dir;
+  WriteFileBytes("TORVIK.LST", "keep me");
+  MakeReadOnly("TORVIK.LST");
+  EXPECT_TRUE(DosIsReadOnly("torvik.lst"));
+  DosFile file;
+  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::ReadWrite), kDosAccessDenied);
+  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Write), kDosAccessDenied);
+  EXPECT_EQ(DosCreate(file, "torvik.lst"), kDosAccessDenied);
+  EXPECT_EQ(DosErase("TORVIK.LST"), kDosAccessDenied);
+  EXPECT_FALSE(DosIsOpen(file));
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "keep me");
+  EXPECT_EQ(ReadAll("TORVIK.LST"), "keep me");
+
+  WriteFileBytes("WRITABLE.DAT", "x");
+  EXPECT_FALSE(DosIsReadOnly("WRITABLE.DAT"));
+  EXPECT_EQ(DosErase("writable.dat"), kDosOk);
+  EXPECT_FALSE(FileExists("WRITABLE.DAT"));
+}
+
+TEST(DosFile, RenameNeverReplaces) {
+  TempDir dir;
+  WriteFileBytes("TORVIK.LST", "list");
+  WriteFileBytes("torvik.bak", "backup");
+  EXPECT_EQ(DosRename("TORVIK.LST", "TORVIK.BAK"), kDosAccessDenied);  // exists case-blind
+  EXPECT_EQ(ReadFileBytes("torvik.bak"), "backup");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "list");
+
+  ASSERT_EQ(DosErase("TORVIK.BAK"), kDosOk);
+  EXPECT_EQ(DosRename("torvik.lst", "TORVIK.BAK"), kDosOk);
+  EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), "list");  // the target's name as given
+  EXPECT_FALSE(FileExists("TORVIK.LST"));
+
+  mkdir("Sub", 0777);
+  EXPECT_EQ(DosRename("TORVIK.BAK", "SUB\\MOVED.BAK"), kDosOk);
+  EXPECT_EQ(ReadFileBytes("Sub/MOVED.BAK"), "list");
+  EXPECT_EQ(DosRename("SUB\\MOVED.BAK", "NODIR\\X"), kDosPathNotFound);
+}
+
+TEST(DosFile, DeviceOnAFileIsNeitherTruncatedNorSized) {
+  TempDir dir;
+  const std::string port = dir.path() + "/port";
+  WriteFileBytes(port, "earlier ");
+  setenv("TORVIK_COM3", port.c_str(), 1);
+  DosFile file;
+  ASSERT_EQ(DosCreate(file, "com3.txt"), kDosOk);
+  EXPECT_TRUE(file.device);
+  int64_t size = -1;
+  EXPECT_EQ(DosFileSize(file, &size), kDosOk);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(WriteAll(file, "e"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(ReadFileBytes(port), "earlier ");  // no truncation; writes land at its start
+  EXPECT_FALSE(FileExists("com3.txt"));
+
+  EXPECT_EQ(DosErase("COM3"), kDosAccessDenied);
+  ASSERT_EQ(DosOpen(file, "NUL", DosAccess::Write), kDosOk);
+  EXPECT_EQ(WriteAll(file, "gone"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+
+  setenv("TORVIK_COM3", (dir.path() + "/absent").c_str(), 1);
+  EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosFileNotFound);
+  unsetenv("TORVIK_COM3");
+}
+
+TEST(DosFile, ComWithoutDigitOneToFourIsAnOrdinaryFile) {
+  TempDir dir;
+  for (const char* name : {"COM5", "COM", "com0.txt"}) {
+    DosFile file;
+    ASSERT_EQ(DosCreate(file, name), kDosOk) << name;
+    EXPECT_FALSE(file.device) << name;
+    EXPECT_EQ(WriteAll(file, name), kDosOk);
+    EXPECT_EQ(DosClose(file), kDosOk);
+    EXPECT_EQ(ReadFileBytes(name), name);
+  }
+}
+
+// A pty without a reader stands in for a COM port with no carrier: the open must not wait.
+TEST(DosFile, PortOnAPtyOpensAtOnceAndCarriesBytes) {
+  int master = -1;
+  int slave = -1;
+  char slaveName[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, slaveName, nullptr, nullptr), 0);
+  termios settings{};
+  ASSERT_EQ(tcgetattr(slave, &settings), 0);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+  close(slave);
+  setenv("TORVIK_COM2", slaveName, 1);
+  DosFile file;
+  ASSERT_EQ(DosOpen(file, "COM2", DosAccess::Write), kDosOk);
+  EXPECT_EQ(fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0);
+  ASSERT_EQ(tcgetattr(file.fd, &settings), 0);
+  EXPECT_NE(settings.c_cflag & CLOCAL, 0u);
+  EXPECT_EQ(WriteAll(file, "hello"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  char buffer[32] = {};
+  const ssize_t n = read(master, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "hello");
+  close(master);
+  unsetenv("TORVIK_COM2");
+}
+
+TEST(DosError, ErrnoTable) {
+  struct Case {
+    int errnoValue;
+    DosOp op;
+    int code;
+  };
+  const Case cases[] = {
+      {ENOENT, DosOp::Open, kDosFileNotFound},
+      {ENOTDIR, DosOp::Open, kDosPathNotFound},
+      {ENAMETOOLONG, DosOp::Create, kDosPathNotFound},
+      {EMFILE, DosOp::Open, kDosTooManyOpenFiles},
+      {ENFILE, DosOp::Create, kDosTooManyOpenFiles},
+      {EACCES, DosOp::Open, kDosAccessDenied},
+      {EPERM, DosOp::Erase, kDosAccessDenied},
+      {EEXIST, DosOp::Rename, kDosAccessDenied},
+      {EISDIR, DosOp::Open, kDosAccessDenied},
+      {EBADF, DosOp::Read, kDosInvalidHandle},
+      {ENOSPC, DosOp::Write, kDosShortWrite},
+      {EDQUOT, DosOp::Write, kDosShortWrite},
+      {EXDEV, DosOp::Rename, kDosNotSameDevice},
+      {EROFS, DosOp::Create, kDosWriteProtected},
+      {ENXIO, DosOp::Open, kDosDriveNotReady},
+      {ENODEV, DosOp::Open, kDosDriveNotReady},
+      {EIO, DosOp::Open, kDosDriveNotReady},
+      {EIO, DosOp::Read, kDosReadFault},
+      {EIO, DosOp::Write, kDosWriteFault},
+      {EIO, DosOp::Seek, kDosHardwareFailure},
+      {ESPIPE, DosOp::Seek, kDosSeekError},
+      {ENOMEM, DosOp::Open, kDosNotEnoughMemory},
+      // Not in the table: the operation's default, never the raw errno.
+      {EPROTO, DosOp::Open, kDosAccessDenied},
+      {EPROTO, DosOp::Read, kDosReadFault},
+      {EPROTO, DosOp::Write, kDosWriteFault},
+      {EPROTO, DosOp::Close, kDosInvalidHandle},
+      {ENOTSOCK, DosOp::Rename, kDosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosErrorFromErrno(c.errnoValue, c.op), c.code)
+        << "errno " << c.errnoValue << " op " << static_cast<int>(c.op);
+  }
+}
+
+class DosFaultTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearDosFaults(); }
+  TempDir dir;
+};
+
+TEST_F(DosFaultTest, ThirdWriteIsShortAndOthersAreWhole) {
+  InjectDosFault({DosOp::Write, "torvik.new", 2, kDosShortWrite});
+  DosFile other;
+  ASSERT_EQ(DosCreate(other, "OTHER.DAT"), kDosOk);
+  DosFile file;
+  ASSERT_EQ(DosCreate(file, "TORVIK.NEW"), kDosOk);
+  size_t put = 0;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(DosWrite(other, "abcd", 4, &put), kDosOk);  // another file does not count
+    EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);
+    EXPECT_EQ(put, 4u);
+  }
+  EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);
+  EXPECT_EQ(put, 2u);
+  EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);  // used up
+  EXPECT_EQ(put, 4u);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosClose(other), kDosOk);
+  EXPECT_EQ(ReadFileBytes("TORVIK.NEW"), "abcdabcdababcd");
+}
+
+TEST_F(DosFaultTest, RenameOpenReadAndCloseFail) {
+  WriteFileBytes("TORVIK.NEW", "0123456789");
+  InjectDosFault({DosOp::Rename, "TORVIK.NEW", 0, kDosAccessDenied});
+  EXPECT_EQ(DosRename("TORVIK.NEW", "TORVIK.LST"), kDosAccessDenied);
+  EXPECT_TRUE(FileExists("TORVIK.NEW"));
+  EXPECT_EQ(DosRename("TORVIK.NEW", "TORVIK.LST"), kDosOk);
+
+  InjectDosFault({DosOp::Open, "", 0, kDosTooManyOpenFiles, true});
+  DosFile file;
+  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Read), kDosTooManyOpenFiles);
+  EXPECT_EQ(DosOpen(file, "ANY.DAT", DosAccess::Read), kDosTooManyOpenFiles);  // repeats
+  ClearDosFaults();
+
+  InjectDosFault({DosOp::Read, "torvik.lst", 0, kDosShortRead});
+  InjectDosFault({DosOp::Read, "torvik.lst", 1, kDosReadFault});
+  InjectDosFault({DosOp::Close, "TORVIK.LST", 0, kDosWriteFault});
+  ASSERT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Read), kDosOk);
+  char buffer[8];
+  size_t got = 0;
+  EXPECT_EQ(DosRead(file, buffer, 8, &got), kDosOk);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(DosRead(file, buffer, 8, &got), kDosReadFault);
+  EXPECT_EQ(DosClose(file), kDosWriteFault);
+  EXPECT_FALSE(DosIsOpen(file));  // the descriptor is released all the same
+}
+
+}  // namespace

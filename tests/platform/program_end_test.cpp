@@ -1,0 +1,169 @@
+#include "platform/program_end.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/process.h"
+
+namespace {
+
+TEST(ProgramEnd, ReportLineFormat) {
+  struct Case {
+    int code;
+    uint32_t location;
+    const char* line;
+  };
+  const Case cases[] = {
+      {2, 0x00001234u, "Runtime error 002 at 0000:1234."},
+      {101, 0x0012ABCDu, "Runtime error 101 at 0012:ABCD."},
+      {152, 0xFFFF000Fu, "Runtime error 152 at FFFF:000F."},
+      {0, 0, "Runtime error 000 at 0000:0000."},
+  };
+  for (const Case& c : cases) {
+    char line[40];
+    FormatRunErrorLine(line, c.code, c.location);
+    EXPECT_STREQ(line, c.line);
+  }
+}
+
+// How a test sees a run-time error in-process: a hook that throws instead of exiting.
+struct ProgramExit {
+  int status;
+  bool runError;
+  uint32_t location;
+};
+void ThrowingHook(int status, bool runError, uint32_t location) {
+  throw ProgramExit{status, runError, location};
+}
+int HandlerCalls = 0;
+void CountingHandler() {
+  ++HandlerCalls;
+}
+
+TEST(ProgramEnd, HookSeesRunErrorsAndOrderlyEnds) {
+  SetProgramExitHook(ThrowingHook);
+  SetProgramEndHandler(CountingHandler);
+  HandlerCalls = 0;
+  try {
+    CheckIo(kDosOk);  // no error: returns
+    CheckIo(kDosShortWrite);
+    FAIL() << "CheckIo returned";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, kDosShortWrite);
+    EXPECT_TRUE(end.runError);
+    EXPECT_NE(end.location, 0u);
+  }
+  EXPECT_EQ(HandlerCalls, 1);
+  SetProgramEndHandler(CountingHandler);
+  try {
+    EndProgram(0);
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, 0);
+    EXPECT_FALSE(end.runError);
+  }
+  EXPECT_EQ(HandlerCalls, 2);
+  SetProgramEndHandler(nullptr);
+  SetProgramExitHook(nullptr);
+}
+
+// The child half of the program test below: runs only when the parent asks for it.
+int ReportLine = 0;
+void PrintFromHandler() {
+  std::printf("handler ran\n");
+}
+
+TEST(ProgramEndChild, FailsWithARunError) {
+  const char* mode = getenv("TORVIK_RUN_ERROR_CHILD");
+  if (!mode) GTEST_SKIP() << "started by ProgramEnd.ReportNamesTheSourceLine";
+  SetProgramEndHandler(PrintFromHandler);
+  std::printf("before the end\n");  // still buffered when the error comes
+  // clang-format off
+  if (std::strcmp(mode, "run") == 0) { ReportLine = __LINE__; RunError(kDosDriveNotReady); }
+  ReportLine = __LINE__; CheckIo(kDosAccessDenied);
+  // clang-format on
+}
+
+void Collect(const char* bytes, size_t size, void* context) {
+  static_cast<std::string*>(context)->append(bytes, size);
+}
+
+std::string SelfPath() {
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// The line, as "file:line", that addr2line names for a location printed by the report.
+std::string Addr2Line(const std::string& program, const std::string& location) {
+  std::string address = "0x" + location.substr(0, 4) + location.substr(5, 4);
+  char tool[] = "/usr/bin/addr2line";
+  char e[] = "-e";
+  char* argv[] = {tool, e, const_cast<char*>(program.c_str()), address.data(), nullptr};
+  std::string out;
+  const ProcessResult result = RunProgram(tool, argv, environ, Collect, &out);
+  EXPECT_TRUE(result.started);
+  const size_t slash = out.rfind('/', out.find(':'));
+  out = out.substr(slash == std::string::npos ? 0 : slash + 1);
+  return out.substr(0, out.find_first_of(" \n"));
+}
+
+// Finds the line of PrintsRunError in this file for a given mode by reading the source.
+int SourceLineOf(const char* needle) {
+  FILE* source = std::fopen(TORVIK_SOURCE_DIR "/tests/platform/program_end_test.cpp", "r");
+  if (!source) return 0;
+  char line[512];
+  int number = 0;
+  int found = 0;
+  while (std::fgets(line, sizeof line, source)) {
+    ++number;
+    if (std::strstr(line, needle) && std::strstr(line, "ReportLine = __LINE__")) found = number;
+  }
+  std::fclose(source);
+  return found;
+}
+
+TEST(ProgramEnd, ReportNamesTheSourceLine) {
+  if (access("/usr/bin/addr2line", X_OK) != 0) GTEST_SKIP() << "no addr2line";
+  const std::string self = SelfPath();
+  struct Case {
+    const char* mode;
+    int status;
+    const char* needle;
+  };
+  const Case cases[] = {{"run", kDosDriveNotReady, "RunError(kDosDriveNotReady)"},
+                        {"check", kDosAccessDenied, "CheckIo(kDosAccessDenied)"}};
+  for (const Case& c : cases) {
+    const std::string variable = std::string("TORVIK_RUN_ERROR_CHILD=") + c.mode;
+    char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
+    char filter[] = "--gtest_filter=ProgramEndChild.FailsWithARunError";
+    char* argv[] = {const_cast<char*>(self.c_str()), filter, nullptr};
+    std::string out;
+    const ProcessResult result = RunProgram(self.c_str(), argv, envp, Collect, &out);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.status, c.status);
+
+    // The handler's output and the program's buffered output come first, then the report
+    // as the last line.
+    const size_t at = out.rfind("Runtime error ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string report = out.substr(at);
+    ASSERT_EQ(report.size(), std::strlen("Runtime error 152 at 0000:0000.\n")) << report;
+    char head[32];
+    std::snprintf(head, sizeof head, "Runtime error %03d at ", c.status);
+    EXPECT_EQ(report.substr(0, 21), head);
+    EXPECT_EQ(report.substr(report.size() - 2), ".\n");
+    EXPECT_NE(out.find("before the end\nhandler ran\n"), std::string::npos) << out;
+    EXPECT_LT(out.find("handler ran"), at);
+
+    const std::string where = Addr2Line(self, report.substr(21, 9));
+    EXPECT_EQ(where, "program_end_test.cpp:" + std::to_string(SourceLineOf(c.needle))) << report;
+  }
+}
+
+}  // namespace
