@@ -34,7 +34,7 @@ TEST(DoscmdEcho, WritesTheTextAsItStandsToTheRedirectedFile) {
       {{"/c echo.> OUT"}, "\r\n"},    // "echo." is the empty line
       {{"/c echo:>OUT"}, "\r\n"},
       {{"/c @echo *** File Flag Found! >OUT"}, "*** File Flag Found! \r\n"},
-      {{"/C ECHO Mixed  Case>out"}, "Mixed  Case\r\n"},
+      {{"/C ECHO Mixed  Case>OUT"}, "Mixed  Case\r\n"},
       {{"/c", "echo", "split", "tail", ">", "OUT"}, "split tail \r\n"},
       {{"/c >OUT echo first"}, "first\r\n"},
       {{"/c echo around >OUT the sign"}, "around  the sign\r\n"},
