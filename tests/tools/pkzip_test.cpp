@@ -12,8 +12,10 @@
 
 namespace {
 
-ToolRun Pkzip(const std::vector<std::string>& args, std::string searchPath = ToolSearchPath()) {
-  return RunTool(ToolPath("pkzip"), args, {"PATH=" + searchPath});
+ToolRun Pkzip(const std::vector<std::string>& args, std::string searchPath = ToolSearchPath(),
+              std::vector<std::string> env = {}) {
+  env.push_back("PATH=" + searchPath);
+  return RunTool(ToolPath("pkzip"), args, env);
 }
 
 // The entry names of an archive, one per line, in archive order (zipinfo's short form).
@@ -44,6 +46,16 @@ TEST(Pkzip, CreatesAddsAndReplacesEntriesUnderTheirBaseNames) {
   EXPECT_EQ(Entries("BOB.QWK"), "report.txt\nnotes.txt\n");
   EXPECT_EQ(EntryContent("BOB.QWK", "report.txt"), "second report");
   EXPECT_EQ(EntryContent("BOB.QWK", "notes.txt"), "notes");
+}
+
+TEST(Pkzip, DriveNamesReachTheMappedFolder) {
+  TempDir dir;
+  mkdir("qwk", 0755);
+  WriteFileBytes("qwk/notes.txt", "N");
+  std::vector<std::string> drive = {"TORVIK_DRIVE_C=" + dir.path()};
+  ASSERT_EQ(Pkzip({"C:\\QWK\\BOB.QWK", "c:\\qwk\\NOTES.TXT", "-o"}, ToolSearchPath(), drive).status,
+            0);
+  EXPECT_EQ(Entries("qwk/BOB.QWK"), "notes.txt\n");
 }
 
 TEST(Pkzip, SeveralFilesInOneRun) {
