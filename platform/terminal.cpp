@@ -1,0 +1,166 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct TerminalState {
+  int fd = -1;
+  termios saved{};
+  termios raw{};
+  bool inRaw = false;
+  bool exitHookSet = false;
+};
+
+TerminalState terminal;
+volatile sig_atomic_t breakSignalled = 0;
+volatile sig_atomic_t resizeSignalled = 0;
+
+void OnBreakSignal(int) {
+  breakSignalled = 1;
+}
+void OnResizeSignal(int) {
+  resizeSignalled = 1;
+}
+
+// Without SA_RESTART, so that a read blocked in poll() wakes up and sees the flag.
+void Catch(int signal, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal, &action, nullptr);
+}
+
+// Every key as it comes: no echo, no line editing, no keys turned into signals (Ctrl-C is
+// character 3, Ctrl-\ is 28), no flow control (Ctrl-S and Ctrl-Q are keys), Enter as 13.
+// Output is not post-processed; the renderer positions the cursor itself.
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void SetModes(const termios& modes) {
+  while (tcsetattr(terminal.fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+void RestoreAtExit() {
+  TerminalRestore();
+}
+
+}  // namespace
+
+bool TerminalOpen() {
+  if (terminal.fd >= 0) return true;
+  const char* mode = std::getenv("TORVIK_CONSOLE");
+  if (mode && std::strcmp(mode, "none") == 0) return false;
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (tcgetattr(fd, &terminal.saved) != 0) {
+    close(fd);
+    return false;
+  }
+  terminal.fd = fd;
+  terminal.raw = RawModes(terminal.saved);
+  if (!terminal.exitHookSet) {
+    std::atexit(&RestoreAtExit);
+    terminal.exitHookSet = true;
+  }
+  Catch(SIGINT, &OnBreakSignal);
+  Catch(SIGTERM, &OnBreakSignal);
+  Catch(SIGHUP, &OnBreakSignal);
+  Catch(SIGWINCH, &OnResizeSignal);
+  SetModes(terminal.raw);
+  terminal.inRaw = true;
+  return true;
+}
+
+bool TerminalPresent() {
+  return terminal.fd >= 0;
+}
+
+void TerminalSize(int* columns, int* rows) {
+  *columns = 80;
+  *rows = 25;
+  winsize size{};
+  if (terminal.fd >= 0 && ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+  }
+}
+
+void TerminalWrite(const char* bytes, size_t size) {
+  if (terminal.fd < 0) return;
+  while (size > 0) {
+    ssize_t written = write(terminal.fd, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{terminal.fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else {
+      return;  // the terminal is gone (hung up); the screen is lost, the program goes on
+    }
+  }
+}
+
+int TerminalRead(uint8_t* buffer, size_t capacity, int timeoutMs) {
+  if (terminal.fd < 0) return -1;
+  pollfd in{terminal.fd, POLLIN, 0};
+  int ready = poll(&in, 1, timeoutMs);
+  if (ready < 0) return errno == EINTR ? 0 : -1;  // a signal: the caller looks at the flags
+  if (ready == 0) return 0;
+  ssize_t got = read(terminal.fd, buffer, capacity);
+  if (got > 0) return static_cast<int>(got);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  return -1;  // end of input or a hang-up: no key can ever come
+}
+
+bool TerminalBreakSignalled() {
+  return breakSignalled != 0;
+}
+
+bool TerminalTakeResize() {
+  if (resizeSignalled == 0) return false;
+  resizeSignalled = 0;
+  return true;
+}
+
+void TerminalSuspend() {
+  if (terminal.fd < 0 || !terminal.inRaw) return;
+  SetModes(terminal.saved);
+  terminal.inRaw = false;
+}
+
+void TerminalResume() {
+  if (terminal.fd < 0 || terminal.inRaw) return;
+  SetModes(terminal.raw);
+  terminal.inRaw = true;
+}
+
+void TerminalRestore() {
+  TerminalSuspend();
+}

@@ -1,0 +1,168 @@
+#include "shared/screen_render.h"
+
+#include "shared/console.h"
+#include "shared/cp437.h"
+
+namespace {
+
+// What the terminal was last brought to show, and what is known of its state.
+struct Drawn {
+  Cell cells[kMaxScreenRows][kScreenWidth];
+  bool valid = false;  // false: the next render starts afresh
+  unsigned bells = 0;  // Console.bells as last rung
+  int columns = kScreenWidth;
+  int rows = kMinScreenRows;
+  int attr = -1;  // the terminal's current colours as a DOS attribute; -1 unknown
+  int cursorColumn = 0, cursorRow = 0;  // 1-based; 0 unknown
+};
+
+Drawn drawn;
+
+// Output gathered in a fixed buffer and handed to the sink a chunk at a time.
+class Output {
+ public:
+  Output(RenderSink sink, void* context) : sink_(sink), context_(context) {}
+  ~Output() { Flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Bytes(const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      if (used_ == sizeof buffer_) Flush();
+      buffer_[used_++] = bytes[i];
+    }
+  }
+  void Text(const char* text) {
+    while (*text) Bytes(text++, 1);
+  }
+  void Number(int value) {
+    char digits[12];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && n < 11);
+    while (n > 0) Bytes(&digits[--n], 1);
+  }
+  void Flush() {
+    if (used_ > 0 && sink_) sink_(buffer_, used_, context_);
+    used_ = 0;
+  }
+
+ private:
+  static inline char buffer_[4096];
+  RenderSink sink_;
+  void* context_;
+  size_t used_ = 0;
+};
+
+// ANSI numbers its colours red, green, brown (yellow), blue...; DOS blue, green, cyan, red...
+constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int AnsiForeground(int attr) {
+  int fg = attr & 0x0F;
+  // Bright colours as SGR 90-97: bold would also thicken the font in some terminals.
+  return (fg < 8 ? 30 : 90) + kAnsiOfDos[fg & 7];
+}
+int AnsiBackground(int attr) {
+  return 40 + kAnsiOfDos[(attr >> 4) & 7];
+}
+
+// Sets the terminal's colours to `attr`, sending only the parts that differ.
+void SetColours(Output& out, int attr) {
+  if (drawn.attr == attr) return;
+  int old = drawn.attr;
+  bool all = old < 0;
+  out.Text("\x1b[");
+  bool first = true;
+  auto part = [&](int code) {
+    if (!first) out.Text(";");
+    out.Number(code);
+    first = false;
+  };
+  if (all || ((old ^ attr) & 0x80)) part(attr & 0x80 ? 5 : 25);
+  if (all || ((old ^ attr) & 0x0F)) part(AnsiForeground(attr));
+  if (all || ((old ^ attr) & 0x70)) part(AnsiBackground(attr));
+  out.Text("m");
+  drawn.attr = attr;
+}
+
+void MoveTo(Output& out, int column, int row) {
+  if (drawn.cursorColumn == column && drawn.cursorRow == row) return;
+  out.Text("\x1b[");
+  out.Number(row);
+  out.Text(";");
+  out.Number(column);
+  out.Text("H");
+  drawn.cursorColumn = column;
+  drawn.cursorRow = row;
+}
+
+void DrawCell(Output& out, int column, int row, Cell cell) {
+  MoveTo(out, column, row);
+  SetColours(out, cell.attr);
+  char utf8[4];
+  out.Bytes(utf8, Cp437ToUtf8(cell.ch, utf8));
+  drawn.cells[row - 1][column - 1] = cell;
+  // At the last column the terminal holds the cursor there until the next character would
+  // wrap; a position is always set before anything else is written, so nothing scrolls.
+  drawn.cursorColumn = column < drawn.columns ? column + 1 : 0;
+}
+
+bool SameCell(Cell a, Cell b) {
+  return a.ch == b.ch && a.attr == b.attr;
+}
+
+int Clip(int value, int limit) {
+  return value < 1 ? 1 : value > limit ? limit : value;
+}
+
+}  // namespace
+
+void RenderScreen(RenderSink sink, void* context) {
+  Output out(sink, context);
+  int rows = Console.height < drawn.rows ? Console.height : drawn.rows;
+  int columns = Console.width < drawn.columns ? Console.width : drawn.columns;
+  bool fresh = !drawn.valid;
+  if (fresh) {
+    // Colours reset, the (main) screen cleared, every cell drawn.
+    out.Text("\x1b[0m\x1b[H\x1b[2J");
+    drawn.attr = -1;
+    drawn.cursorColumn = 1;
+    drawn.cursorRow = 1;
+    drawn.valid = true;
+  }
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      Cell cell = Console.cells[row - 1][column - 1];
+      if (fresh || !SameCell(cell, drawn.cells[row - 1][column - 1])) {
+        DrawCell(out, column, row, cell);
+      }
+    }
+  }
+  if (Console.bells < drawn.bells) drawn.bells = Console.bells;  // the model was started anew
+  for (; drawn.bells < Console.bells; ++drawn.bells) out.Text("\a");
+  MoveTo(out, Clip(Console.cursorColumn, columns), Clip(Console.cursorRow, rows));
+}
+
+void InvalidateScreen() {
+  drawn.valid = false;
+}
+
+void SetRenderSize(int columns, int rows) {
+  if (columns < 1) columns = 1;
+  if (rows < 1) rows = 1;
+  if (columns != drawn.columns || rows != drawn.rows) drawn.valid = false;
+  drawn.columns = columns;
+  drawn.rows = rows;
+}
+
+void RenderFinal(RenderSink sink, void* context) {
+  Output out(sink, context);
+  out.Text("\x1b[0m");
+  drawn.attr = -1;
+  drawn.cursorColumn = 0;  // sent again below, whatever was known
+  int rows = Console.height < drawn.rows ? Console.height : drawn.rows;
+  int columns = Console.width < drawn.columns ? Console.width : drawn.columns;
+  MoveTo(out, Clip(Console.cursorColumn, columns), Clip(Console.cursorRow, rows));
+}

@@ -1,0 +1,298 @@
+// The renderer, checked by replaying its output through a small terminal of our own.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shared/console.h"
+#include "shared/cp437.h"
+#include "shared/screen_render.h"
+
+namespace {
+
+// Collects every chunk the renderer sends.
+struct Capture {
+  std::string bytes;
+  std::vector<size_t> chunks;
+};
+
+void Collect(const char* bytes, size_t size, void* context) {
+  auto* capture = static_cast<Capture*>(context);
+  capture->bytes.append(bytes, size);
+  capture->chunks.push_back(size);
+}
+
+std::string Render() {
+  Capture capture;
+  RenderScreen(&Collect, &capture);
+  return capture.bytes;
+}
+
+// Just enough of a terminal to replay the renderer: CUP, SGR, ED 2, BEL, UTF-8 text, and
+// deferred wrapping at the right edge as xterm, tmux and the Linux console do it. Anything
+// else the renderer might send is recorded as unexpected.
+struct Terminal {
+  struct Cell {
+    std::string ch = " ";
+    int fg = -1, bg = -1;  // palette numbers, -1 default
+    bool blink = false;
+  };
+  int columns, rows;
+  std::vector<std::vector<Cell>> cells;
+  int column = 1, row = 1;
+  bool wrapPending = false;
+  Cell pen;
+  int bells = 0;
+  int scrolls = 0;
+  std::string unexpected;
+
+  Terminal(int c, int r) : columns(c), rows(r), cells(r, std::vector<Cell>(c)) {}
+
+  void Sgr(const std::vector<int>& params) {
+    for (int p : params) {
+      if (p == 0)
+        pen = Cell{};
+      else if (p == 5)
+        pen.blink = true;
+      else if (p == 25)
+        pen.blink = false;
+      else if (p >= 30 && p <= 37)
+        pen.fg = p - 30;
+      else if (p >= 90 && p <= 97)
+        pen.fg = p - 90 + 8;
+      else if (p >= 40 && p <= 47)
+        pen.bg = p - 40;
+      else
+        unexpected += "SGR " + std::to_string(p) + "; ";
+    }
+  }
+
+  void Put(const std::string& ch) {
+    if (wrapPending) {
+      column = 1;
+      wrapPending = false;
+      if (++row > rows) {
+        ++scrolls;
+        row = rows;
+      }
+    }
+    Cell cell = pen;
+    cell.ch = ch;
+    cells[row - 1][column - 1] = cell;
+    if (column == columns)
+      wrapPending = true;
+    else
+      ++column;
+  }
+
+  void Feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        size_t end = i + 2;
+        std::vector<int> params(1, 0);
+        while (end < bytes.size() && (std::isdigit(bytes[end]) || bytes[end] == ';')) {
+          if (bytes[end] == ';')
+            params.push_back(0);
+          else
+            params.back() = params.back() * 10 + (bytes[end] - '0');
+          ++end;
+        }
+        char final = end < bytes.size() ? bytes[end] : '?';
+        if (final == 'm') {
+          Sgr(params);
+        } else if (final == 'H') {
+          row = params[0] == 0 ? 1 : params[0];
+          column = params.size() < 2 || params[1] == 0 ? 1 : params[1];
+          wrapPending = false;
+          if (row > rows || column > columns) unexpected += "CUP outside; ";
+        } else if (final == 'J' && params[0] == 2) {
+          for (auto& line : cells) line.assign(columns, Cell{" ", pen.fg, pen.bg, false});
+        } else {
+          unexpected += std::string("CSI ") + final + "; ";
+        }
+        i = end + 1;
+      } else if (c == '\a') {
+        ++bells;
+        ++i;
+      } else if (c < 0x20 || c == 0x7F) {
+        unexpected += "control " + std::to_string(c) + "; ";
+        ++i;
+      } else {
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        Put(bytes.substr(i, length));
+        i += length;
+      }
+    }
+  }
+};
+
+// The palette colour a terminal shows for a DOS colour.
+int Palette(int dos) {
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (dos & 8) + kAnsi[dos & 7];
+}
+
+// Compares the visible part of the terminal with the model; returns the first difference.
+std::string Difference(const Terminal& terminal) {
+  for (int row = 1; row <= terminal.rows && row <= Console.height; ++row) {
+    for (int column = 1; column <= terminal.columns && column <= Console.width; ++column) {
+      const ::Cell model = Console.cells[row - 1][column - 1];
+      const Terminal::Cell& shown = terminal.cells[row - 1][column - 1];
+      char utf8[4];
+      std::string ch(utf8, Cp437ToUtf8(model.ch, utf8));
+      if (shown.ch != ch || shown.fg != Palette(model.attr & 15) ||
+          shown.bg != Palette((model.attr >> 4) & 7) || shown.blink != ((model.attr & 0x80) != 0)) {
+        return "cell " + std::to_string(column) + "," + std::to_string(row);
+      }
+    }
+  }
+  return "";
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Console.width = kScreenWidth;
+    Console.height = kMinScreenRows;
+    for (auto& row : Console.cells) {
+      for (::Cell& cell : row) cell = ::Cell{' ', 0x07};
+    }
+    Console.cursorColumn = 1;
+    Console.cursorRow = 1;
+    Console.bells = 0;
+    SetRenderSize(80, 25);
+    InvalidateScreen();
+  }
+  void Put(int column, int row, uint8_t ch, uint8_t attr) {
+    Console.cells[row - 1][column - 1] = ::Cell{ch, attr};
+  }
+};
+
+TEST_F(RenderTest, ReplayedFramesShowTheModelExactly) {
+  std::mt19937 random(7);
+  Terminal terminal(80, 25);
+  for (int frame = 0; frame < 40; ++frame) {
+    // The first frame a full random screen, then a handful of changed cells each time.
+    int changes = frame == 0 ? 80 * 25 : static_cast<int>(random() % 30);
+    for (int i = 0; i < changes; ++i) {
+      int column = frame == 0 ? i % 80 + 1 : static_cast<int>(random() % 80) + 1;
+      int row = frame == 0 ? i / 80 + 1 : static_cast<int>(random() % 25) + 1;
+      Put(column, row, static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
+    }
+    Console.cursorColumn = static_cast<int>(random() % 80) + 1;
+    Console.cursorRow = static_cast<int>(random() % 25) + 1;
+    terminal.Feed(Render());
+    ASSERT_EQ(Difference(terminal), "") << "frame " << frame;
+    ASSERT_EQ(terminal.unexpected, "");
+    EXPECT_EQ(terminal.scrolls, 0);
+    EXPECT_EQ(terminal.column, Console.cursorColumn);
+    EXPECT_EQ(terminal.row, Console.cursorRow);
+  }
+}
+
+TEST_F(RenderTest, FirstFrameDrawsAllThenOnlyChangesGoOut) {
+  std::string first = Render();
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << "reset and clear come first";
+  EXPECT_GE(first.size(), 2000u);
+  EXPECT_EQ(first.find("\x1b[?1049"), std::string::npos) << "never the alternate screen";
+
+  EXPECT_EQ(Render(), "") << "nothing changed, nothing sent";
+
+  Put(40, 12, 'X', 0x07);
+  std::string update = Render();
+  EXPECT_NE(update.find('X'), std::string::npos);
+  EXPECT_LE(update.size(), 20u) << testing::PrintToString(update);
+
+  InvalidateScreen();
+  EXPECT_EQ(Render().size(), first.size()) << "invalidated: everything again";
+}
+
+TEST_F(RenderTest, ColoursFollowTheDosToAnsiOrder) {
+  struct Case {
+    uint8_t attr;
+    int fg, bg;
+    bool blink;
+  };
+  const Case cases[] = {
+      {0x1B, 14, 4, false},  // light cyan on blue: the banner
+      {0x0C, 9, 0, false},   // light red on black: warnings
+      {0x86, 3, 0, true},    // brown, blinking
+      {0x42, 2, 1, false},   // green on red
+      {0x75, 5, 7, false},   // magenta on light grey
+      {0x6E, 11, 3, false},  // yellow on brown
+      {0x38, 8, 6, false},   // dark grey on cyan
+      {0x0F, 15, 0, false},  // white
+  };
+  Terminal terminal(80, 25);
+  terminal.Feed(Render());
+  for (const Case& c : cases) {
+    Put(5, 5, 'c', c.attr);
+    terminal.Feed(Render());
+    const Terminal::Cell& cell = terminal.cells[4][4];
+    EXPECT_EQ(cell.fg, c.fg) << "attr " << int{c.attr};
+    EXPECT_EQ(cell.bg, c.bg) << "attr " << int{c.attr};
+    EXPECT_EQ(cell.blink, c.blink) << "attr " << int{c.attr};
+  }
+  EXPECT_EQ(terminal.unexpected, "");
+}
+
+TEST_F(RenderTest, EachNewBellRingsOnce) {
+  Render();
+  Console.bells += 2;
+  Put(1, 1, 'a', 0x07);
+  Terminal terminal(80, 25);
+  terminal.Feed(Render());
+  EXPECT_EQ(terminal.bells, 2);
+  terminal.Feed(Render());
+  EXPECT_EQ(terminal.bells, 2);
+  Console.bells = 0;  // a fresh start of the model rings nothing
+  terminal.Feed(Render());
+  EXPECT_EQ(terminal.bells, 2);
+}
+
+TEST_F(RenderTest, ASmallerTerminalShowsTheTopLeftPart) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column)
+      Put(column, row, static_cast<uint8_t>('a' + row % 26), 0x17);
+  }
+  Console.cursorColumn = 70;
+  Console.cursorRow = 20;
+  SetRenderSize(40, 10);
+  Terminal terminal(40, 10);
+  terminal.Feed(Render());
+  EXPECT_EQ(Difference(terminal), "");
+  EXPECT_EQ(terminal.unexpected, "");
+  EXPECT_EQ(terminal.scrolls, 0);
+  EXPECT_EQ(terminal.column, 40);
+  EXPECT_EQ(terminal.row, 10);
+}
+
+TEST_F(RenderTest, OutputGoesOutInChunksOfAtMost4KiB) {
+  // Three-byte glyphs with the colours changing every cell: a first frame of many kilobytes.
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      Put(column, row, 0xC9, static_cast<uint8_t>(column * 7 + row));
+    }
+  }
+  Capture capture;
+  RenderScreen(&Collect, &capture);
+  ASSERT_GT(capture.bytes.size(), 3 * 4096u);
+  for (size_t chunk : capture.chunks) EXPECT_LE(chunk, 4096u);
+  Terminal terminal(80, 25);
+  terminal.Feed(capture.bytes);
+  EXPECT_EQ(Difference(terminal), "");
+}
+
+TEST_F(RenderTest, FinalRenderResetsColoursAndPlacesTheCursorOnly) {
+  Put(1, 1, 'a', 0x9E);
+  Render();
+  Console.cursorColumn = 1;
+  Console.cursorRow = 8;
+  Capture capture;
+  RenderFinal(&Collect, &capture);
+  EXPECT_EQ(capture.bytes, "\x1b[0m\x1b[8;1H");
+}
+
+}  // namespace
