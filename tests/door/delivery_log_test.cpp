@@ -11,6 +11,7 @@
 namespace {
 
 struct StampCase {
+  const char* what;
   const char* clock;
   const char* stamp;
 };
@@ -26,12 +27,13 @@ INSTANTIATE_TEST_SUITE_P(
     Door, LogTimeStampCases,
     ::testing::Values(
         // Before 2000 the stamp is exactly 17 characters, leading zeros on every two-digit piece.
-        StampCase{"1996-03-05 09:04:07", "03-05-96 09:04:07"},
-        StampCase{"1980-01-01 00:00:00", "01-01-80 00:00:00"},
+        StampCase{"year_1996", "1996-03-05 09:04:07", "03-05-96 09:04:07"},
+        StampCase{"year_1980", "1980-01-01 00:00:00", "01-01-80 00:00:00"},
         // From 2000 on the year field has three digits and the units of the seconds are cut.
-        StampCase{"2025-12-21 11:27:45", "12-21-125 11:27:4"},
-        StampCase{"2025-12-21 11:27:05", "12-21-125 11:27:0"},
-        StampCase{"2000-02-29 23:59:59", "02-29-100 23:59:5"}));
+        StampCase{"year_2025", "2025-12-21 11:27:45", "12-21-125 11:27:4"},
+        StampCase{"seconds_below_10", "2025-12-21 11:27:05", "12-21-125 11:27:0"},
+        StampCase{"year_2000", "2000-02-29 23:59:59", "02-29-100 23:59:5"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 class WriteDeliveryLogTest : public ::testing::Test {
  protected:
