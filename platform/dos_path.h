@@ -21,7 +21,8 @@ struct ResolvedName {
 
 // Resolves an existing file or directory, or, when the last component does not exist, the
 // path at which a new file of that name (as given, case kept) would be created. Returns
-// kDosOk, or kDosPathNotFound when a directory on the way is missing or a drive is unmapped.
+// kDosOk, or kDosPathNotFound when a directory on the way is missing or a drive is unmapped
+// (kDosFileNotFound for an empty name).
 // A missing last component is no error here: the open that follows reports it.
 int ResolveDosName(std::string_view dosName, ResolvedName& out);
 

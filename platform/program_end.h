@@ -18,7 +18,8 @@ void SetProgramEndHandler(void (*handler)());
 // Raises a run-time error when `code` is not kDosOk; the location is this call's caller.
 void CheckIo(int code);
 
-// The report line RunError would print, for a given code and location offset.
+// The report line RunError would print, for a given code and location offset, without its
+// line end.
 void FormatRunErrorLine(char (&line)[40], int code, uint32_t location);
 
 // Tests install a hook that is called instead of exiting (it must not return: throw).

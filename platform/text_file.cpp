@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/dos_path.h"
+
 namespace {
 
 constexpr unsigned char kCr = 13;
@@ -93,8 +95,13 @@ int TextCreate(TextFile& text, std::string_view dosName) {
 
 int TextAppend(TextFile& text, std::string_view dosName) {
   Reset(text, true);
+  // A device is only written; a disk file is read too, for its end-of-file mark.
+  char host[kHostPathMax];
+  if (DosDeviceHost(dosName, host, sizeof host)) {
+    return DosOpen(text.file, dosName, DosAccess::Write);
+  }
   int code = DosOpen(text.file, dosName, DosAccess::ReadWrite);
-  if (code != kDosOk || text.file.device) return code;
+  if (code != kDosOk) return code;
   code = TrimEndMark(text.file);
   if (code != kDosOk) (void)DosClose(text.file);
   return code;
