@@ -150,13 +150,17 @@ TEST(DoscmdProgram, AMissingProgramIsABadCommand) {
   TempDir dir;
   WriteFileBytes("exit7", "#!/bin/sh\nexit 7\n");
   chmod("exit7", 0755);
-  for (std::string command :
-       {"/c nosuchprogram arg", "/c exit7", "/c true;false", "/c .\\NOSUCH.EXE", "/c in.txt"}) {
-    WriteFileBytes("in.txt", "not a program");
+  WriteFileBytes("in.txt", "not a program");
+  // Executable, but no program: it must not be handed to a shell as a script.
+  WriteFileBytes("script", "touch PWNED\n");
+  chmod("script", 0755);
+  for (std::string command : {"/c nosuchprogram arg", "/c exit7", "/c true;false",
+                              "/c .\\NOSUCH.EXE", "/c in.txt", "/c .\\script"}) {
     ToolRun run = Doscmd({command});
     EXPECT_EQ(run.status, 1) << command;
     EXPECT_EQ(run.err, "Bad command or file name\n") << command;
   }
+  EXPECT_FALSE(FileExists("PWNED"));
 }
 
 // Shell characters in a command line are plain characters of the arguments: nothing else runs
