@@ -163,6 +163,12 @@ TEST(DosFile, DeviceOnAFileIsNeitherTruncatedNorSized) {
 
   setenv("TORVIK_COM3", (dir.path() + "/absent").c_str(), 1);
   EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosFileNotFound);
+  // A pipe nobody reads is a port with nobody on the line: not ready, and no waiting.
+  ASSERT_EQ(mkfifo("fifo", 0666), 0);
+  setenv("TORVIK_COM3", (dir.path() + "/fifo").c_str(), 1);
+  EXPECT_EQ(DosCreate(file, "COM3"), kDosOk);  // read and write: no reader needed
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosDriveNotReady);
   unsetenv("TORVIK_COM3");
 }
 
