@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -87,7 +88,8 @@ void WriteList(const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write the flag list");
 }
 
-// Bytes and records handled per second, and the size of the list the run worked on.
+// Bytes and records handled per second of real (or, for the timed parts, manual) time, and the
+// size of the list the run worked on. Real time matters for `cp`, whose work is in a child.
 void SetCounters(benchmark::State& state, int64_t recordsPerIteration, int64_t listRecords) {
   const int64_t records = recordsPerIteration * static_cast<int64_t>(state.iterations());
   state.SetItemsProcessed(records);
@@ -183,7 +185,7 @@ void BM_CopyFile(benchmark::State& state) {
   SetCounters(state, records, records);
 }
 
-BENCHMARK(BM_Scan)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scan)->Arg(10)->Arg(1000)->Arg(32767)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Append)->Arg(10)->Arg(1000)->Arg(32767)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 BENCHMARK(BM_Compact)
@@ -192,8 +194,18 @@ BENCHMARK(BM_Compact)
     ->Arg(32767)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CpProgram)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyFile)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CpProgram)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(32767)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyFile)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(32767)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The usual console table, then the real time of each operation divided by that of `cp` on
 // the same list.
@@ -204,10 +216,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double micros =
+      // With repetitions the median stands for the benchmark; without, its one run does.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
+      const std::pair<std::string, long> key{run.run_name.function_name,
+                                             std::stol(run.run_name.args)};
+      if (!median && medians_.count(key)) continue;
+      if (median) medians_.insert(key);
+      times_[key] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-      times_[{run.run_name.function_name, std::stol(run.run_name.args)}] = micros;
     }
   }
 
@@ -234,6 +251,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::pair<std::string, long>, double> times_;
+  std::set<std::pair<std::string, long>> medians_;
 };
 
 }  // namespace
