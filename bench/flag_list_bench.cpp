@@ -88,8 +88,8 @@ void WriteList(const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write the flag list");
 }
 
-// Bytes and records handled per second of real (or, for the timed parts, manual) time, and the
-// size of the list the run worked on. Real time matters for `cp`, whose work is in a child.
+// Bytes and records handled per second of real (or, where only a step is timed, manual) time, and
+// the size of the list the run worked on. Real time matters for `cp`, whose work is in a child.
 void SetCounters(benchmark::State& state, int64_t recordsPerIteration, int64_t listRecords) {
   const int64_t records = recordsPerIteration * static_cast<int64_t>(state.iterations());
   state.SetItemsProcessed(records);
