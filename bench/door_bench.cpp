@@ -112,12 +112,10 @@ void BM_DoorRunOnFullList(benchmark::State& state) {
     state.ResumeTiming();
     if (Spawn({door}, node.envp.data()) != 0) state.SkipWithError("flagdoor failed");
   }
-  state.PauseTiming();
-  // The run served the last record: the list lost exactly one.
+  // The timing has stopped here. The last run served the last record: the list lost one.
   if (std::filesystem::file_size("TORVIK.LST") != static_cast<uintmax_t>(kRecords - 1) * 71) {
     state.SkipWithError("the caller's flag was not served");
   }
-  state.ResumeTiming();
   state.counters["records"] = kRecords;
 }
 BENCHMARK(BM_DoorRunOnFullList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
