@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -339,7 +340,18 @@ std::pair<int, int> TmuxSession::Cursor() {
 }
 
 ::testing::AssertionResult TmuxSession::WaitForText(const std::string& text, int timeoutMs) {
-  return WaitUntil([&] { return ScreenText().find(text) != std::string::npos; }, "\"" + text + "\"",
+  // Rows padded with blanks to the full width, so that a text ending in blanks is found too.
+  auto padded = [&] {
+    std::string joined;
+    for (const std::string& row : ScreenRows()) {
+      int shown = 0;
+      for (unsigned char c : row) shown += (c & 0xC0) != 0x80;
+      joined += row + std::string(static_cast<size_t>(std::max(0, options_.columns - shown)), ' ');
+      joined += "\n";
+    }
+    return joined;
+  };
+  return WaitUntil([&] { return padded().find(text) != std::string::npos; }, "\"" + text + "\"",
                    timeoutMs);
 }
 

@@ -6,7 +6,9 @@
 // cursor stay exactly as the program left them (tmux's own dead-pane notice would scroll the
 // screen by one row). Coordinates are 1-based, as in the console model.
 //
-//   TmuxSession tmux(TorvikProgram("flagmgr"), {.workDir = dir.path()});
+//   TmuxOptions options;  // 80x25; designated initializers would warn of the other fields
+//   options.workDir = dir.path();
+//   TmuxSession tmux(TorvikProgram("flagmgr"), options);
 //   ASSERT_TRUE(tmux.ok()) << tmux.error();
 //   ASSERT_TRUE(tmux.WaitForText("Main Menu"));
 //   tmux.SendText("q");
@@ -78,8 +80,8 @@ class TmuxSession {
   // The cursor, 1-based.
   std::pair<int, int> Cursor();  // {column, row}
 
-  // Polls the screen until `text` appears anywhere on it; on timeout the failure message
-  // carries the screen.
+  // Polls the screen until `text` appears anywhere on it (rows end in '\n' and count as
+  // padded with blanks to the full width); on timeout the failure message carries the screen.
   ::testing::AssertionResult WaitForText(const std::string& text, int timeoutMs = 5000);
   // Polls until `done` is true.
   ::testing::AssertionResult WaitUntil(const std::function<bool()>& done, const std::string& what,

@@ -1,0 +1,37 @@
+// A small program that uses the console the way both programs do, for tests in a terminal:
+// the banner, coloured and blinking text, one edited line echoed back, then key reports
+// ("key 0 scan 80" for a key without a character code) until q ends it with status 0.
+#include "platform/program_end.h"
+#include "shared/banner.h"
+#include "shared/console.h"
+
+int main() {
+  ConsoleStartUp();
+  ClearWindow();
+  DrawBanner();
+  SetForeground(14);
+  WriteText("Probe ready");
+  EndLine();
+  SetForeground(22);  // brown, blinking
+  WriteText("BLINK");
+  SetForeground(7);
+  EndLine();
+  WriteText("Line: ");
+  CountedString<255> line = GetLine(40);
+  WriteText("Got [");
+  WriteText(line);
+  WriteText("]");
+  EndLine();
+  for (;;) {
+    WriteText("Key? ");
+    uint8_t key = GetKey();
+    if (key == 'q') EndProgram(0);
+    WriteText("key ");
+    WriteText(static_cast<int>(key));
+    if (key == 0) {
+      WriteText(" scan ");
+      WriteText(static_cast<int>(GetKey()));
+    }
+    EndLine();
+  }
+}
