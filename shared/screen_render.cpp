@@ -81,7 +81,11 @@ void SetColours(Output& out, int attr) {
     first = false;
   };
   if (all || ((old ^ attr) & 0x80)) part(attr & 0x80 ? 5 : 25);
-  if (all || ((old ^ attr) & 0x0F)) part(AnsiForeground(attr));
+  if (all || ((old ^ attr) & 0x0F)) {
+    // The Linux console shows SGR 90-97 by turning on bold, which outlasts the colour.
+    if (!all && (old & 0x08) && !(attr & 0x08)) part(22);
+    part(AnsiForeground(attr));
+  }
   if (all || ((old ^ attr) & 0x70)) part(AnsiBackground(attr));
   out.Text("m");
   drawn.attr = attr;

@@ -37,6 +37,7 @@ struct Terminal {
     std::string ch = " ";
     int fg = -1, bg = -1;  // palette numbers, -1 default
     bool blink = false;
+    bool bold = false;  // only ever turned off: the renderer never asks for bold
   };
   int columns, rows;
   std::vector<std::vector<Cell>> cells;
@@ -55,6 +56,8 @@ struct Terminal {
         pen = Cell{};
       else if (p == 5)
         pen.blink = true;
+      else if (p == 22)
+        pen.bold = false;
       else if (p == 25)
         pen.blink = false;
       else if (p >= 30 && p <= 37)
