@@ -66,6 +66,13 @@ inline ::testing::AssertionResult WaitForWindowLine(TmuxSession& tmux, int row,
                         "window row " + std::to_string(row) + " \"" + text + "\"");
 }
 
+// True once a bell has reached the terminal: tmux flags the window of a detached session.
+inline bool BellRung(TmuxSession& tmux) {
+  std::string out;
+  tmux.Tmux({"display-message", "-p", "#{window_bell_flag}"}, &out);
+  return out.starts_with("1");
+}
+
 inline std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;

@@ -50,7 +50,7 @@ TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
   ASSERT_TRUE(tmux.WaitForText("Enter User Name: "));
   tmux.SendText(name + "x");
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForWindowLine(tmux, 3, "File To Send: "));
+  ASSERT_TRUE(WaitForWindowLine(tmux, 3, "File To Send:"));
   EXPECT_EQ(WindowLine(tmux, 1), "Enter User Name: " + name + "x");  // shown as typed
   EXPECT_EQ(WindowLine(tmux, 2), "");
   std::string typedPath = onDisk;
@@ -66,19 +66,20 @@ TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
   ASSERT_TRUE(tmux.WaitForText("Enter User Name: "));
   tmux.SendText("ann");
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForWindowLine(tmux, 3, "File To Send: "));
+  ASSERT_TRUE(WaitForWindowLine(tmux, 3, "File To Send:"));
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForWindowLine(tmux, 4, "Delete File After Sending? [y/N]"));
   tmux.SendText("y");
   ASSERT_TRUE(WaitForMenu(tmux));
 
+  EXPECT_FALSE(BellRung(tmux));  // no warning on the way
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
   const std::string list = ReadFileBytes("TORVIK.LST");
   ASSERT_EQ(list.size(), kFlagRecordSize);
   const FlagRecord r = RecordAt(list, 0);
   EXPECT_EQ(r.UserName.View(), "JOHN Q PUBLIC OF SPRINGFIELD N");
-  EXPECT_EQ(r.FileToSend.View(), "FILES/REPORT-" + std::string(21, 'X') + ".T");
+  EXPECT_EQ(r.FileToSend.View(), "FILES/REPORT-" + std::string(21, 'X') + ".");
   EXPECT_EQ(r.DeleteFlag.View(), "YES");
 }
 
@@ -95,12 +96,13 @@ TEST(SingleUserTmux, MissingOrReadOnlyFileWarnsAndAsksToProceed) {
     const char* deleteAnswer;
     const char* proceed;
   } const runs[] = {{"nofile.txt", "n", "y"}, {"nofile.txt", "y", "n"}, {"locked.txt", "y", "y"}};
+  EXPECT_FALSE(BellRung(tmux));
   for (const auto& run : runs) {
     tmux.SendText("a");
     ASSERT_TRUE(tmux.WaitForText("Enter User Name: "));
     tmux.SendText("bob");
     tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(WaitForWindowLine(tmux, 3, "File To Send: "));
+    ASSERT_TRUE(WaitForWindowLine(tmux, 3, "File To Send:"));
     tmux.SendText(run.file);
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(WaitForWindowLine(tmux, 4, "Delete File After Sending? [y/N]"));
@@ -112,6 +114,7 @@ TEST(SingleUserTmux, MissingOrReadOnlyFileWarnsAndAsksToProceed) {
     EXPECT_EQ(WindowColours(tmux, 1, 5).fg, 12);
     EXPECT_EQ(WindowColours(tmux, 1, 6).fg, 12);
     EXPECT_EQ(WindowColours(tmux, 1, 4).fg, 11);
+    EXPECT_TRUE(tmux.WaitUntil([&] { return BellRung(tmux); }, "the bell"));
     tmux.SendText(run.proceed);
     ASSERT_TRUE(WaitForMenu(tmux));
   }
