@@ -29,14 +29,17 @@ std::string ReadWhole(const std::string& path) {
 }
 
 // Runs argv (searched on PATH) with stdin from /dev/null, stdout and stderr into `out`.
-// TMUX is left out of the environment so a test run inside tmux behaves like any other.
+// TMUX is left out of the environment so a test run inside tmux behaves like any other, and
+// TORVIK_CONSOLE so that a program in the pane finds its terminal (TmuxOptions::env can still
+// set it): the server's environment is that of the client that starts it.
 int RunCapturing(const std::vector<std::string>& args, std::string* out) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "TMUX=", 5) != 0 && std::strncmp(*e, "TMUX_PANE=", 10) != 0) {
+    if (std::strncmp(*e, "TMUX=", 5) != 0 && std::strncmp(*e, "TMUX_PANE=", 10) != 0 &&
+        std::strncmp(*e, "TORVIK_CONSOLE=", 15) != 0) {
       envp.push_back(*e);
     }
   }
