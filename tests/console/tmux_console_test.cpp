@@ -101,6 +101,8 @@ TEST_F(ProbeInTmux, CursorAndFunctionKeysArriveAsScanCodes) {
   ASSERT_TRUE(tmux_->WaitForText("key 0 scan 81"));
   tmux_->SendKeys({"F1"});
   ASSERT_TRUE(tmux_->WaitForText("key 0 scan 59"));
+  tmux_->SendKeys({"M-q"});
+  ASSERT_TRUE(tmux_->WaitForText("key 0 scan 16"));
   tmux_->SendKeys({"Escape"});  // alone: decided by the quiet time
   ASSERT_TRUE(tmux_->WaitForText("key 27"));
   tmux_->SendKeys({"C-c"});  // Ctrl-C is an ordinary key
