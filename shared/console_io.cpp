@@ -152,8 +152,9 @@ bool ConsoleIoWaitKey(KeyEvent& key) {
 bool ConsoleIoBreakPending() {
   if (BreakSeen()) return true;
   if (!Io.terminal) return false;
-  // Writes come in bursts of thousands; a look at the input every few milliseconds is enough
-  // to notice Ctrl-\ promptly without a system call per write.
+  // Writes come in bursts of thousands. A look at the input costs about a microsecond, some
+  // twenty times a short write into the model; once every few milliseconds still notices
+  // Ctrl-\ at once for a person.
   const long long now = NowNs();
   if (now - Io.lastPollNs < kBreakPollNs) return false;
   Io.lastPollNs = now;
