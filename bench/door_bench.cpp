@@ -118,7 +118,22 @@ void BM_DoorRunOnFullList(benchmark::State& state) {
   }
   state.counters["records"] = kRecords;
 }
-BENCHMARK(BM_DoorRunOnFullList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DoorRunOnFullList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same list without a flag for this caller: the scan and the four notices, no packing and
+// no compaction.
+void BM_DoorRunNothingServed(benchmark::State& state) {
+  Node& node = TheNode();
+  node.Reset();
+  const std::string door = std::string(TORVIK_BIN_DIR) + "/flagdoor";
+  WriteFile("SFDOORS.DAT", "1\r\nSomeone Else\r\n3\r\n4\r\n5\r\n1\r\n");
+  for (auto _ : state) {
+    if (Spawn({door}, node.envp.data()) != 0) state.SkipWithError("flagdoor failed");
+  }
+  WriteFile("SFDOORS.DAT", "1\r\nJohn Doe\r\n3\r\n4\r\n5\r\n1\r\n");
+  state.counters["records"] = kRecords;
+}
+BENCHMARK(BM_DoorRunNothingServed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_CatTheSameList(benchmark::State& state) {
   Node& node = TheNode();
@@ -128,7 +143,7 @@ void BM_CatTheSameList(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(node.list.size());
 }
-BENCHMARK(BM_CatTheSameList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CatTheSameList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
