@@ -37,7 +37,6 @@ struct Terminal {
     std::string ch = " ";
     int fg = -1, bg = -1;  // palette numbers, -1 default
     bool blink = false;
-    bool bold = false;  // only ever turned off: the renderer never asks for bold
   };
   int columns, rows;
   std::vector<std::vector<Cell>> cells;
@@ -52,12 +51,11 @@ struct Terminal {
 
   void Sgr(const std::vector<int>& params) {
     for (int p : params) {
+      if (p == 22) continue;  // normal intensity: the renderer never asks for bold
       if (p == 0)
         pen = Cell{};
       else if (p == 5)
         pen.blink = true;
-      else if (p == 22)
-        pen.bold = false;
       else if (p == 25)
         pen.blink = false;
       else if (p >= 30 && p <= 37)
