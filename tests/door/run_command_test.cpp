@@ -90,6 +90,7 @@ TEST_F(RunCommandTest, PassesTheTailAsOneArgumentAndShowsTheOutputOnTheScreen) {
 TEST_F(RunCommandTest, CutsTheTailAt126AndThePathAt79) {
   // A path of exactly 79 characters, named in COMSPEC with more behind it.
   std::string cut = dir.path() + "/";
+  if (cut.size() >= 79) GTEST_SKIP() << "the temporary directory's path is too long";
   cut += std::string(79 - cut.size(), 'x');
   ASSERT_EQ(cut.size(), 79u);
   WriteFileBytes(cut, ReadFileBytes(script));
