@@ -152,10 +152,19 @@ ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
 
 std::vector<std::string> PacketEntries(const std::string& packet) {
   if (!FileExists(packet)) return {};
-  const ProgramRun run = RunBinary("/usr/bin/unzip", {"-Z1", packet}, {"PATH=/usr/bin:/bin"});
+  const ProgramRun run = RunBinary("/usr/bin/unzip", {"-l", packet}, {"PATH=/usr/bin:/bin"});
+  // The entries stand between the two rules of dashes; each name begins at column 31, after
+  // the length, the date and the time.
   std::vector<std::string> names;
   std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  int rules = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("---------", 0) == 0) {
+      ++rules;
+    } else if (rules == 1 && line.size() > 30) {
+      names.push_back(line.substr(30));
+    }
+  }
   return names;
 }
 

@@ -55,7 +55,7 @@ struct ProgramRun {
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env);
 ProgramRun RunFlagdoor(const std::vector<std::string>& env);
-// The names in a ZIP archive, one per line, as unzip lists them.
+// The names in a ZIP archive, in archive order, as `unzip -l` lists them; none when missing.
 std::vector<std::string> PacketEntries(const std::string& packet);
 
 // An end of the program seen in-process: the exit hook throws this.
