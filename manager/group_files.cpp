@@ -1,0 +1,178 @@
+// Group files and group flags: G flags a file for every name of a group file, L lists the
+// names of one, N creates one from typed names, P erases one.
+#include <cstdint>
+#include <string_view>
+
+#include "manager/commands.h"
+#include "manager/group_prompt.h"
+#include "platform/dos_file.h"
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+#include "shared/console.h"
+#include "shared/counted_string.h"
+#include "shared/flag_list.h"
+#include "shared/prompts.h"
+
+namespace {
+
+// The one group file a command has open.
+TextFile GroupFile;
+
+// True when no character of the group file is left. So a last line without a CR is still
+// read, a CR LF at the very end gives no extra empty line, and an empty file gives no line.
+bool GroupFileEnded() {
+  int error = kDosOk;
+  const bool ended = TextAtEnd(GroupFile, &error);
+  CheckIo(error);
+  return ended;
+}
+
+// The next line of the group file, its first N characters; the rest of the line is skipped.
+template <int N>
+void ReadGroupLine(CountedString<N>& line) {
+  int length = 0;
+  CheckIo(TextReadLine(GroupFile, line.chars, N, &length));
+  line.length = static_cast<uint8_t>(length);
+}
+
+void CloseGroupFile() {
+  CheckIo(TextClose(GroupFile));
+}
+
+// The file name directly followed by the message, on a line of its own.
+void WriteGroupMessage(const CountedString<10>& groupName, std::string_view message) {
+  WriteText(groupName);
+  WriteText(message);
+  EndLine();
+}
+
+// G, once the group file is open: the path, the existence test and the delete question come
+// once for the whole group, then one record for every line, an empty line too.
+void FlagEveryGroupLine() {
+  WriteText("Enter FULL path of File To Send,");
+  EndLine();
+  WriteText("or <ENTER> to Return to Menu: ");
+  CountedString<40> path;
+  path.Assign(GetLine(40));
+  path.UpperCase();
+  if (path.Empty()) return;
+  // The whole typed path is tested, even where the records keep only its first 35 characters.
+  if (!FileFoundOrProceed(path.View())) return;
+
+  WriteText("Delete File After Sending? [y/N] ");
+  const uint8_t deleteAnswer = AskKey();
+  CountedString<30> name;
+  while (!GroupFileEnded()) {
+    ReadGroupLine(name);
+    name.UpperCase();
+    FillFlagRecord(name.View(), path.View(), deleteAnswer);
+    WriteFlag();
+  }
+}
+
+// N, once the file has been created: names typed one per line, as typed, until an empty one.
+void WriteTypedNames(char digit) {
+  WriteText("Enter Each Name You Want to Add to TORVKGRP.");
+  WriteText(digit);
+  EndLine();
+  WriteText("Followed by a Carriage Return <CR>. Press <CR> on a");
+  EndLine();
+  WriteText("Blank Line When Finished. . .");
+  EndLine();
+  EndLine();
+  for (int entry = 1;; ++entry) {
+    WriteText(entry);
+    WriteText(": ");
+    CountedString<40> name;
+    name.Assign(GetLine(40));
+    if (name.Empty()) return;
+    CheckIo(TextWrite(GroupFile, name.View()));
+    CheckIo(TextWriteLineEnd(GroupFile));
+  }
+}
+
+}  // namespace
+
+void AddGroupFlags() {
+  // Opened before the first question, so a missing list exists afterwards whatever follows.
+  OpenFlagList();
+  SeekFlag(CountFlags());
+  ClearWindow();
+  const char digit =
+      AskGroupNumber("What Group Number Do You Wish to Send a File?", "Enter [1..5] ", false);
+  const CountedString<10> groupName = GroupFileName(digit);
+  if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
+    WriteGroupMessage(groupName, " Not Found!");
+  } else {
+    FlagEveryGroupLine();
+    CloseGroupFile();
+  }
+  CloseFlagList();
+  PausePrompt();
+}
+
+void ListGroupFile() {
+  ClearWindow();
+  EndLine();
+  const char digit = AskGroupNumber("", "Enter the Group File You Wish to List: [1..5]? ", false);
+  const CountedString<10> groupName = GroupFileName(digit);
+  if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
+    WriteGroupMessage(groupName, " Not Found!");
+  } else {
+    ClearWindow();
+    WriteText("Names in Group ");
+    WriteText(digit);
+    WriteText(": ");
+    EndLine();
+    // Shown as stored, without numbers or pauses; a long file scrolls inside the window.
+    SetForeground(14);
+    CountedString<255> line;
+    while (!GroupFileEnded()) {
+      ReadGroupLine(line);
+      WriteText("                      ");  // 22 blanks
+      WriteText(line);
+      EndLine();
+    }
+    SetForeground(11);
+    CloseGroupFile();
+  }
+  PausePrompt();
+}
+
+void CreateGroupFile() {
+  ClearWindow();
+  EndLine();
+  const char digit = AskGroupNumber("", "Enter the Group File You Wish to Create: [1..5]? ", true);
+  if (digit != 0) {
+    const CountedString<10> groupName = GroupFileName(digit);
+    // An existing group file is never changed here: it has to be purged first.
+    if (TextOpenRead(GroupFile, groupName.View()) == kDosOk) {
+      CloseGroupFile();
+      SetForeground(12);
+      WriteGroupMessage(groupName, " Already Exists!");
+      WriteText("If you wish to replace this file, Please Execute");
+      EndLine();
+      WriteText("<P>urge Group File List Before Attempting to Create.");
+      EndLine();
+      SetForeground(11);
+    } else {
+      CheckIo(TextCreate(GroupFile, groupName.View()));
+      WriteTypedNames(digit);
+      CloseGroupFile();
+    }
+  }
+  PausePrompt();
+}
+
+void PurgeGroupFile() {
+  ClearWindow();
+  EndLine();
+  const char digit = AskGroupNumber("", "Enter the Group File You Wish to Purge: [1..5]? ", true);
+  if (digit != 0) {
+    // No confirmation: the key alone erases the file.
+    const CountedString<10> groupName = GroupFileName(digit);
+    WriteGroupMessage(
+        groupName, DosErase(groupName.View()) == kDosOk ? " Purged. . ." : " Was Not Found. . .");
+  }
+  PausePrompt();
+}
