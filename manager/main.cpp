@@ -1,0 +1,26 @@
+// flagmgr: the operator's menu for the flag list and the group files.
+#include <cstdio>
+
+#include "manager/commands.h"
+#include "platform/program_end.h"
+#include "shared/banner.h"
+#include "shared/console.h"
+#include "shared/console_io.h"
+
+int main() {
+  ConsoleStartUp();
+  // The menu is for a person at a screen; without one nothing could ever be typed.
+  if (!ConsoleIoHasTerminal()) {
+    std::fputs("flagmgr: needs a terminal\n", stderr);
+    EndProgram(1);
+  }
+  ClearWindow();
+  DrawBanner();
+  // Everything below the banner happens in the menu window; the banner stays for the whole run.
+  SetWindow(1, 7, 80, 23);
+  ClearWindow();  // the banner leaves light cyan on black
+  SetForeground(11);
+  MainMenu();
+  ClearWindow();
+  EndProgram(0);
+}
