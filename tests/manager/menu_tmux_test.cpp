@@ -57,7 +57,7 @@ TEST(MenuTmux, DrawsTheMenuAndQuitsAtOnceOnQ) {
   EXPECT_TRUE(TerminalLeftUsable(dir.path())) << FileText(dir.path() + "/stty.txt");
 }
 
-TEST(MenuTmux, DownArrowStartsPurgeAndPageDownQuits) {
+TEST(MenuTmux, DownArrowStartsPurgeAtTheMenuAndAtAPauseAndPageDownQuits) {
   TempDir dir;
   WriteFileBytes("TORVKGRP.1", "ALICE\r\n");
   TmuxSession tmux(ManagerCommand(), In(dir.path()));
@@ -70,6 +70,16 @@ TEST(MenuTmux, DownArrowStartsPurgeAndPageDownQuits) {
   tmux.SendText(" ");
   ASSERT_TRUE(WaitForMenu(tmux));
   EXPECT_TRUE(FileExists("TORVKGRP.1"));  // Esc touched no file
+  // At a pause the arrow's 0 satisfies the prompt; its scan code is the menu's next key.
+  tmux.SendText("v");
+  ASSERT_TRUE(tmux.WaitForText(kPause));
+  tmux.SendKeys({"Down"});
+  ASSERT_TRUE(tmux.WaitForText("Enter the Group File You Wish to Purge: [1..5]? "));
+  tmux.SendText("1");
+  ASSERT_TRUE(tmux.WaitForText("TORVKGRP.1 Purged. . ."));
+  tmux.SendText(" ");
+  ASSERT_TRUE(WaitForMenu(tmux));
+  EXPECT_FALSE(FileExists("TORVKGRP.1"));
   tmux.SendKeys({"NPage"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
