@@ -57,6 +57,26 @@ TEST(MenuTmux, DrawsTheMenuAndQuitsAtOnceOnQ) {
   EXPECT_TRUE(TerminalLeftUsable(dir.path())) << FileText(dir.path() + "/stty.txt");
 }
 
+// A larger terminal changes nothing: the banner and the menu window stand where they do at 80x25.
+TEST(MenuTmux, LargerTerminalKeepsTheLayout) {
+  TempDir dir;
+  TmuxOptions options = In(dir.path());
+  options.columns = 120;
+  options.rows = 40;
+  TmuxSession tmux(ManagerCommand(), options);
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(WaitForMenu(tmux));
+  EXPECT_EQ(WindowLine(tmux, 1), "                              - TORVIK Menu -");
+  tmux.SendText("v");
+  ASSERT_TRUE(WaitForWindowLine(tmux, 3, kPause));
+  tmux.SendText(" ");
+  ASSERT_TRUE(WaitForMenu(tmux));
+  tmux.SendText("q");
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  for (int row = 6; row <= 40; ++row) EXPECT_EQ(Row(tmux, row), "") << row;
+  EXPECT_NE(Row(tmux, 2).find("TORVIK"), std::string::npos);
+}
+
 TEST(MenuTmux, DownArrowStartsPurgeAtTheMenuAndAtAPauseAndPageDownQuits) {
   TempDir dir;
   WriteFileBytes("TORVKGRP.1", "ALICE\r\n");
