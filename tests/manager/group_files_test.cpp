@@ -1,0 +1,360 @@
+// G, L, N and P in process: group files read by the text rules, the records G appends, the
+// group number prompts, and the files N writes and P erases.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "manager/commands.h"
+#include "platform/dos_fault.h"
+#include "shared/flag_list.h"
+#include "tests/manager/menu_test_support.h"
+#include "tests/support/temp_dir.h"
+
+using namespace menu_test;
+
+namespace {
+
+const std::string kPause = "Press Any Key to Continue. . .";
+
+class GroupFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { StartInMenuWindow(); }
+  void TearDown() override { ClearDosFaults(); }
+  TempDir dir;
+};
+
+std::vector<std::string> UserNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < list.size() / kFlagRecordSize; ++i) {
+    names.emplace_back(RecordAt(list, i).UserName.View());
+  }
+  return names;
+}
+
+// True when the command asked for no key beyond those typed: the next key read finds the
+// queue empty, which the console takes as Ctrl-Break.
+bool AllKeysUsed() {
+  try {
+    GetKey();
+  } catch (const ProgramEnded& end) {
+    return end.status == 255 && !end.runError;
+  }
+  return false;
+}
+
+TEST_F(GroupFiles, AddMakesOneRecordPerLineByTheTextRules) {
+  const std::string long45 = "abcdefghijklmnopqrstuvwxyz" + std::string(19, 'q');
+  struct {
+    const char* label;
+    std::string groupFile;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"empty middle line", "ALICE\r\n\r\nbob\r\n", {"ALICE", "", "BOB"}},
+      {"empty file", "", {}},
+      {"45 characters keep 30", long45 + "\r\n", {"ABCDEFGHIJKLMNOPQRSTUVWXYZQQQQ"}},
+      {"lone LF is a character", "ann\nbob\r\ncarl\r\n", {"ANN\nBOB", "CARL"}},
+      {"Ctrl-Z ends the file", "ann\r\nbob\x1a\r\ncarl\r\n", {"ANN", "BOB"}},
+      {"Ctrl-Z after the last line end", "ann\r\n\x1a", {"ANN"}},
+      {"final CR LF gives no extra line", "ann\r\nbob\r\n", {"ANN", "BOB"}},
+      {"no final CR", "ann\r\nbob", {"ANN", "BOB"}},
+      {"CR alone ends a line", "ann\rbob\r", {"ANN", "BOB"}},
+      {"a name twice", "ann\r\nann\r\n", {"ANN", "ANN"}},
+      {"blanks and high bytes kept", " jo \x82\r\n", {" JO \x82"}},
+  };
+  WriteFileBytes("REPORT.TXT", "x");
+  for (const auto& c : cases) {
+    WriteFileBytes("TORVIK.LST", RecordBytes("OLD", "OLD.TXT", "NO"));
+    WriteFileBytes("TORVKGRP.2", c.groupFile);
+    StartInMenuWindow();
+    TypeKeys("2report.txt\ry ");
+    AddGroupFlags();
+    EXPECT_TRUE(AllKeysUsed()) << c.label;
+    const std::string list = ReadFileBytes("TORVIK.LST");
+    ASSERT_EQ(list.size() % kFlagRecordSize, 0u) << c.label;
+    std::vector<std::string> want{"OLD"};
+    want.insert(want.end(), c.names.begin(), c.names.end());
+    EXPECT_EQ(UserNames(list), want) << c.label;
+    for (size_t i = 1; i < want.size(); ++i) {
+      EXPECT_EQ(RecordAt(list, i).FileToSend.View(), "REPORT.TXT") << c.label;
+      EXPECT_EQ(RecordAt(list, i).DeleteFlag.View(), "YES") << c.label;
+    }
+    // Nothing is written for the records: the pause follows the delete question.
+    EXPECT_EQ(WindowLine(5), "Delete File After Sending? [y/N]") << c.label;
+    EXPECT_EQ(WindowLine(6), "") << c.label;
+    EXPECT_EQ(WindowLine(7), kPause) << c.label;
+  }
+}
+
+TEST_F(GroupFiles, AddShowsItsQuestionsAndUsesOneDeleteAnswerForAll) {
+  WriteFileBytes("TORVKGRP.1", "ann\r\nbob\r\n");
+  WriteFileBytes("REPORT.TXT", "x");
+  TypeKeys("1report.txt\rn ");
+  AddGroupFlags();
+  EXPECT_EQ(WindowLine(1), "What Group Number Do You Wish to Send a File?");
+  EXPECT_EQ(WindowLine(2), "Enter [1..5]");
+  EXPECT_EQ(WindowLine(3), "Enter FULL path of File To Send,");
+  EXPECT_EQ(WindowLine(4), "or <ENTER> to Return to Menu: report.txt");
+  EXPECT_EQ(WindowLine(5), "Delete File After Sending? [y/N]");
+  EXPECT_EQ(Console.bells, 0u);
+  const std::string list = ReadFileBytes("TORVIK.LST");
+  EXPECT_EQ(UserNames(list), (std::vector<std::string>{"ANN", "BOB"}));
+  EXPECT_EQ(RecordAt(list, 0).DeleteFlag.View(), "NO");
+  EXPECT_EQ(RecordAt(list, 1).DeleteFlag.View(), "NO");
+}
+
+TEST_F(GroupFiles, AddTestsThe38CharacterPathWholeAndStores35) {
+  ::mkdir("sub", 0755);
+  const std::string path = "sub/" + std::string(30, 'f') + ".txt";  // 38 characters
+  WriteFileBytes(path, "x");
+  WriteFileBytes("TORVKGRP.5", "ann\r\n");
+  TypeKeys("5" + path + "\ry ");
+  AddGroupFlags();
+  EXPECT_EQ(Console.bells, 0u);  // found: all 38 characters were tested
+  const std::string list = ReadFileBytes("TORVIK.LST");
+  ASSERT_EQ(list.size(), kFlagRecordSize);
+  EXPECT_EQ(RecordAt(list, 0).FileToSend.View(), "SUB/" + std::string(30, 'F') + ".");
+}
+
+TEST_F(GroupFiles, AddWithEmptyPathAsksNothingMoreAndAppendsNothing) {
+  WriteFileBytes("TORVKGRP.3", "ann\r\n");
+  TypeKeys("3\r ");
+  AddGroupFlags();
+  EXPECT_TRUE(AllKeysUsed());
+  EXPECT_EQ(WindowLine(4), "or <ENTER> to Return to Menu:");
+  EXPECT_EQ(WindowLine(5), "");
+  EXPECT_EQ(WindowLine(6), kPause);
+  EXPECT_EQ(Console.bells, 0u);
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
+}
+
+TEST_F(GroupFiles, AddWithMissingFileToSendWarnsAndProceedsOnlyOnY) {
+  struct {
+    char proceed;
+    size_t records;
+  } const cases[] = {{'y', 2}, {'Y', 2}, {'n', 0}, {'\r', 0}, {27, 0}};
+  WriteFileBytes("TORVKGRP.4", "ann\r\nbob\r\n");
+  for (const auto& c : cases) {
+    WriteFileBytes("TORVIK.LST", "");
+    StartInMenuWindow();
+    // The delete answer comes after the proceed answer, and only when proceeding.
+    TypeKeys(std::string("4nofile.txt\r") + c.proceed + (c.records ? "y " : " "));
+    AddGroupFlags();
+    EXPECT_TRUE(AllKeysUsed()) << c.proceed;
+    EXPECT_EQ(WindowLine(5), "NOFILE.TXT can't be found.");
+    EXPECT_EQ(WindowLine(6), "Do you wish to proceed anyway? (y/N)");
+    EXPECT_EQ(WindowAttr(1, 5), 0x0C);
+    EXPECT_EQ(WindowAttr(1, 6), 0x0C);
+    EXPECT_EQ(Console.bells, 1u);
+    EXPECT_EQ(WindowAttr(1, c.records ? 9 : 8), 0x0B) << c.proceed;  // the pause, light cyan
+    const std::string list = ReadFileBytes("TORVIK.LST");
+    ASSERT_EQ(list.size(), c.records * kFlagRecordSize) << c.proceed;
+    if (c.records) {
+      EXPECT_EQ(WindowLine(7), "Delete File After Sending? [y/N]");
+      EXPECT_EQ(RecordAt(list, 1).FileToSend.View(), "NOFILE.TXT");
+      EXPECT_EQ(RecordAt(list, 1).DeleteFlag.View(), "YES");
+    }
+  }
+}
+
+TEST_F(GroupFiles, AddWithMissingGroupFileStillCreatesTheFlagList) {
+  TypeKeys("4 ");
+  AddGroupFlags();
+  EXPECT_TRUE(AllKeysUsed());
+  EXPECT_EQ(WindowLine(3), "TORVKGRP.4 Not Found!");
+  EXPECT_EQ(WindowLine(4), "");
+  EXPECT_EQ(WindowLine(5), kPause);
+  EXPECT_TRUE(FileExists("TORVIK.LST"));
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
+}
+
+TEST_F(GroupFiles, AddAndListRepeatTheirPromptsOnRefusedKeys) {
+  // Enter, Esc, 0, 6 and a letter are refused, each asked again on the next line.
+  const std::string refused =
+      "\r\x1b"
+      "06x";
+  TypeKeys(refused + "1 ");
+  AddGroupFlags();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(WindowLine(2 * i + 1), "What Group Number Do You Wish to Send a File?") << i;
+    EXPECT_EQ(WindowLine(2 * i + 2), "Enter [1..5]") << i;
+  }
+  EXPECT_EQ(WindowLine(13), "TORVKGRP.1 Not Found!");
+  EXPECT_TRUE(AllKeysUsed());
+
+  // A key without a character code is refused twice: its 0, then its scan code.
+  StartInMenuWindow();
+  TypeKeys(refused);
+  PressScanKey(kDownArrow);
+  TypeKeys("1 ");
+  ListGroupFile();
+  EXPECT_EQ(WindowLine(1), "");
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(WindowLine(i + 2), "Enter the Group File You Wish to List: [1..5]?") << i;
+  }
+  EXPECT_EQ(WindowLine(10), "TORVKGRP.1 Not Found!");
+  EXPECT_EQ(WindowLine(12), kPause);
+  EXPECT_TRUE(AllKeysUsed());
+}
+
+TEST_F(GroupFiles, ListShowsLinesAsStoredInYellowAfter22Blanks) {
+  const std::string long45 = "Abcdefghijklmnopqrstuvwxyz" + std::string(19, 'q');
+  const std::string long300 = std::string(254, 'w') + "XY" + std::string(44, 'z');
+  WriteFileBytes("TORVKGRP.3", "Alice\r\n\r\n" + long45 + "\r\n" + long300 + "\r\nbob");
+  TypeKeys("3 ");
+  ListGroupFile();
+  const std::string blanks(22, ' ');
+  EXPECT_EQ(WindowLine(1), "Names in Group 3:");
+  EXPECT_EQ(WindowRow(1).substr(0, 18), "Names in Group 3: ");
+  EXPECT_EQ(WindowLine(2), blanks + "Alice");
+  EXPECT_EQ(WindowLine(3), "");
+  EXPECT_EQ(WindowLine(4), blanks + long45);
+  // 255 characters shown (the rest of the line skipped): 22 + 255 cells over four rows.
+  const std::string shown = blanks + long300.substr(0, 255);
+  EXPECT_EQ(WindowRow(5) + WindowRow(6) + WindowRow(7) + WindowLine(8), shown);
+  EXPECT_EQ(WindowLine(9), blanks + "bob");
+  EXPECT_EQ(WindowLine(11), kPause);
+  EXPECT_EQ(WindowAttr(1, 1), 0x0B);
+  EXPECT_EQ(WindowAttr(23, 2), 0x0E);
+  EXPECT_EQ(WindowAttr(1, 9), 0x0E);
+  EXPECT_EQ(WindowAttr(1, 11), 0x0B);
+}
+
+TEST_F(GroupFiles, CreateWritesNamesAsTypedWithCrLf) {
+  const std::string typed41 = "Abcdefghij" + std::string(31, 'k');
+  TypeKeys("2john Doe\r" + typed41 + "\r\r ");
+  CreateGroupFile();
+  EXPECT_TRUE(AllKeysUsed());
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.2"), "john Doe\r\n" + typed41.substr(0, 40) + "\r\n");
+  EXPECT_EQ(WindowLine(1), "");
+  EXPECT_EQ(WindowLine(2), "Enter the Group File You Wish to Create: [1..5]?");
+  EXPECT_EQ(WindowLine(3), "Enter Each Name You Want to Add to TORVKGRP.2");
+  EXPECT_EQ(WindowLine(4), "Followed by a Carriage Return <CR>. Press <CR> on a");
+  EXPECT_EQ(WindowLine(5), "Blank Line When Finished. . .");
+  EXPECT_EQ(WindowLine(6), "");
+  EXPECT_EQ(WindowLine(7), "1: john Doe");
+  EXPECT_EQ(WindowLine(8), "2: " + typed41);  // shown in full while typed
+  EXPECT_EQ(WindowLine(9), "3:");
+  EXPECT_EQ(WindowLine(11), kPause);
+}
+
+TEST_F(GroupFiles, CreateWithEmptyFirstEntryLeavesAnEmptyFileThatItThenRefuses) {
+  TypeKeys("5\r ");
+  CreateGroupFile();
+  ASSERT_TRUE(FileExists("TORVKGRP.5"));
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.5"), "");
+  EXPECT_EQ(WindowLine(7), "1:");
+
+  StartInMenuWindow();
+  TypeKeys("5 ");
+  CreateGroupFile();
+  EXPECT_TRUE(AllKeysUsed());
+  EXPECT_EQ(WindowLine(3), "TORVKGRP.5 Already Exists!");
+  EXPECT_EQ(WindowLine(4), "If you wish to replace this file, Please Execute");
+  EXPECT_EQ(WindowLine(5), "<P>urge Group File List Before Attempting to Create.");
+  EXPECT_EQ(WindowLine(7), kPause);
+  for (int row = 3; row <= 5; ++row) EXPECT_EQ(WindowAttr(1, row), 0x0C) << row;
+  EXPECT_EQ(WindowAttr(1, 7), 0x0B);
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.5"), "");
+}
+
+TEST_F(GroupFiles, CreateLeavesAnExistingFileUnchanged) {
+  WriteFileBytes("TORVKGRP.1", "ann\r\nbob");
+  TypeKeys("1 ");
+  CreateGroupFile();
+  EXPECT_EQ(WindowLine(3), "TORVKGRP.1 Already Exists!");
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.1"), "ann\r\nbob");
+}
+
+TEST_F(GroupFiles, CreateAndPurgeEndOnEnterOrEscWithOnlyThePause) {
+  WriteFileBytes("TORVKGRP.1", "ann\r\n");
+  struct {
+    const char* label;
+    void (*command)();
+    const char* prompt;
+  } const commands[] = {
+      {"N", CreateGroupFile, "Enter the Group File You Wish to Create: [1..5]?"},
+      {"P", PurgeGroupFile, "Enter the Group File You Wish to Purge: [1..5]?"},
+  };
+  for (const auto& c : commands) {
+    for (const char* key : {"\r", "\x1b"}) {
+      StartInMenuWindow();
+      // Refused keys first: 0, 6 and a letter ask again.
+      TypeKeys(std::string("06x") + key + " ");
+      c.command();
+      EXPECT_TRUE(AllKeysUsed()) << c.label;
+      EXPECT_EQ(WindowLine(1), "") << c.label;
+      for (int row = 2; row <= 5; ++row) EXPECT_EQ(WindowLine(row), c.prompt) << c.label;
+      EXPECT_EQ(WindowLine(6), "") << c.label;
+      EXPECT_EQ(WindowLine(7), kPause) << c.label;
+      EXPECT_EQ(ReadFileBytes("TORVKGRP.1"), "ann\r\n") << c.label;
+    }
+  }
+  for (char d = '2'; d <= '5'; ++d) EXPECT_FALSE(FileExists(std::string("TORVKGRP.") + d));
+}
+
+TEST_F(GroupFiles, PurgeErasesTheFileNamedByTheDigit) {
+  for (char d = '1'; d <= '5'; ++d) WriteFileBytes(std::string("TORVKGRP.") + d, "x\r\n");
+  for (char d = '1'; d <= '5'; ++d) {
+    const std::string name = std::string("TORVKGRP.") + d;
+    StartInMenuWindow();
+    TypeKeys(std::string(1, d) + " ");
+    PurgeGroupFile();
+    EXPECT_EQ(WindowLine(3), name + " Purged. . .");
+    EXPECT_EQ(WindowLine(5), kPause);
+    EXPECT_FALSE(FileExists(name));
+    for (char other = static_cast<char>(d + 1); other <= '5'; ++other) {
+      EXPECT_TRUE(FileExists(std::string("TORVKGRP.") + other)) << name;
+    }
+  }
+  StartInMenuWindow();
+  TypeKeys("3 ");
+  PurgeGroupFile();
+  EXPECT_EQ(WindowLine(3), "TORVKGRP.3 Was Not Found. . .");
+  EXPECT_EQ(WindowLine(5), kPause);
+}
+
+TEST_F(GroupFiles, FailuresBeyondAMissingFileEndWithARunTimeError) {
+  struct {
+    const char* label;
+    DosFault fault;
+    void (*command)();
+    std::string keys;
+    int status;
+  } const cases[] = {
+      {"N cannot create",
+       {DosOp::Create, "TORVKGRP.2", 0, kDosAccessDenied},
+       CreateGroupFile,
+       "2",
+       5},
+      {"N cannot write a line",
+       {DosOp::Write, "TORVKGRP.2", 0, kDosShortWrite},
+       CreateGroupFile,
+       "2ann\r\r",
+       101},
+      {"G cannot read a line",
+       {DosOp::Read, "TORVKGRP.1", 0, 161},
+       AddGroupFlags,
+       "1report.txt\ry",
+       161},
+      {"L cannot read a line", {DosOp::Read, "TORVKGRP.1", 0, 161}, ListGroupFile, "1", 161},
+  };
+  WriteFileBytes("REPORT.TXT", "x");
+  for (const auto& c : cases) {
+    WriteFileBytes("TORVKGRP.1", "ann\r\n");
+    ClearDosFaults();
+    InjectDosFault(c.fault);
+    StartInMenuWindow();
+    TypeKeys(c.keys);
+    try {
+      c.command();
+      ADD_FAILURE() << c.label << ": returned";
+    } catch (const ProgramEnded& end) {
+      EXPECT_TRUE(end.runError) << c.label;
+      EXPECT_EQ(end.status, c.status) << c.label;
+    }
+  }
+}
+
+}  // namespace
