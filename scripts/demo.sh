@@ -44,7 +44,7 @@ door_help() {
   echo "Demo directory: $demo"
   echo "To run the door there for John Doe, with a second terminal as the caller's line"
   echo "(type tty in it, and put what it prints in place of /dev/pts/N):"
-  echo "  cd $demo && COMSPEC=$bin/doscmd PATH=$bin:\$PATH TORVIK_COM1=/dev/pts/N $bin/flagdoor"
+  echo "  cd $demo && COMSPEC=$bin/doscmd PATH=$bin:\$PATH TORVIK_COM1=/dev/pts/N flagdoor"
 }
 door_help
 sleep 2
