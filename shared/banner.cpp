@@ -31,8 +31,8 @@ constexpr std::string_view kNameField = " \xBA         TORVIK ";
 constexpr std::string_view kVersion = "v1.0\xE1";
 constexpr std::string_view kProductField = " Spitfire Pre-VELDRA Utility          \xBA ";
 constexpr std::string_view kNoticeRows[2] = {
-    " \xBA  Sends flagged files to callers inside their mail packets.\xBA ",
-    " \xBA  Flag a file for a user or a group; it goes with the mail.\xBA ",
+    " \xBA         Flagged files travel to callers in their mail.    \xBA ",
+    " \xBA         A file for one user, or for a whole group.        \xBA ",
 };
 static_assert(kNameField.size() + kVersion.size() + kProductField.size() == 63);
 static_assert(kNoticeRows[0].size() == 63 && kNoticeRows[1].size() == 63);
