@@ -50,8 +50,11 @@ int Flags(DosAccess access) {
 
 // A device opens without waiting for a carrier: non-blocking, and on a tty CLOCAL is set.
 // Then the descriptor is made blocking again so that writes wait for the line as usual.
+// A device is a stream: when a plain file stands in for one (a capture of what a caller was
+// sent), each opening writes after what is already there, never over it.
 int OpenDevice(DosFile& file, const char* host, DosAccess access) {
-  const int fd = open(host, Flags(access) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int append = access == DosAccess::Read ? 0 : O_APPEND;
+  const int fd = open(host, Flags(access) | append | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FromErrno(DosOp::Open);
   if (isatty(fd)) {
     termios settings{};

@@ -40,11 +40,13 @@ printf 'Bob Jones\r\nAlice Brown\r\n' > TORVKGRP.2
 printf 'MAIL DOOR CONFIGURATION\r\n1\r\n1\r\n1\r\nDEMOBBS\r\n' > VELDRA.CFG
 # The BBS's door information: line 2 the caller, line 6 the COM port number.
 printf '1\r\nJohn Doe\r\nSomewhere\r\n2400\r\n60\r\n1\r\n' > SFDOORS.DAT
+# What the door sends the caller lands here: a plain file standing in for the COM port.
+: > CALLER.TXT
 door_help() {
   echo "Demo directory: $demo"
-  echo "To run the door there for John Doe, with a second terminal as the caller's line"
-  echo "(type tty in it, and put what it prints in place of /dev/pts/N):"
-  echo "  cd $demo && COMSPEC=$bin/doscmd PATH=$bin:\$PATH TORVIK_COM1=/dev/pts/N flagdoor"
+  echo "To run the door there for John Doe (what the caller is sent lands in CALLER.TXT;"
+  echo "for a live line, put a second terminal's tty in TORVIK_COM1 instead):"
+  echo "  cd $demo && COMSPEC=$bin/doscmd PATH=$bin:\$PATH TORVIK_COM1=$demo/CALLER.TXT flagdoor"
 }
 door_help
 sleep 2

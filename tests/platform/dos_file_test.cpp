@@ -151,9 +151,14 @@ TEST(DosFile, DeviceOnAFileIsNeitherTruncatedNorSized) {
   int64_t size = -1;
   EXPECT_EQ(DosFileSize(file, &size), kDosOk);
   EXPECT_EQ(size, 0);
-  EXPECT_EQ(WriteAll(file, "e"), kDosOk);
+  EXPECT_EQ(WriteAll(file, "later"), kDosOk);
   EXPECT_EQ(DosClose(file), kDosOk);
-  EXPECT_EQ(ReadFileBytes(port), "earlier ");  // no truncation; writes land at its start
+  // No truncation, and a device is a stream: each opening writes after what it holds.
+  EXPECT_EQ(ReadFileBytes(port), "earlier later");
+  ASSERT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosOk);
+  EXPECT_EQ(WriteAll(file, "!"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(ReadFileBytes(port), "earlier later!");
   EXPECT_FALSE(FileExists("com3.txt"));
 
   EXPECT_EQ(DosErase("COM3"), kDosAccessDenied);
