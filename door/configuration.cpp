@@ -6,17 +6,15 @@
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console.h"
+#include "shared/text_line.h"
 
 namespace {
 
 TextFile ConfigFile;
 
-// Reads at most Capacity characters of the next line; the rest of the line is skipped.
 template <int Capacity>
 void ReadLineInto(CountedString<Capacity>& value) {
-  int length = 0;
-  CheckIo(TextReadLine(ConfigFile, value.chars, Capacity, &length));
-  value.length = static_cast<uint8_t>(length);
+  ReadTextLine(ConfigFile, value);
 }
 
 void SkipLines(int count) {

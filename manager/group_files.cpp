@@ -12,6 +12,7 @@
 #include "shared/counted_string.h"
 #include "shared/flag_list.h"
 #include "shared/prompts.h"
+#include "shared/text_line.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ bool GroupFileEnded() {
 // The next line of the group file, its first N characters; the rest of the line is skipped.
 template <int N>
 void ReadGroupLine(CountedString<N>& line) {
-  int length = 0;
-  CheckIo(TextReadLine(GroupFile, line.chars, N, &length));
-  line.length = static_cast<uint8_t>(length);
+  ReadTextLine(GroupFile, line);
 }
 
 void CloseGroupFile() {

@@ -10,15 +10,11 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
+#include "platform/search_path.h"
 
 extern char** environ;
 
 namespace {
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "pkzip: %s\n", message.c_str());
@@ -64,19 +60,7 @@ bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& p
 }  // namespace
 
 bool FindZip(std::string_view searchPath, std::string& zipPath) {
-  while (!searchPath.empty()) {
-    size_t colon = searchPath.find(':');
-    std::string dir(searchPath.substr(0, colon));
-    searchPath =
-        colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/zip";
-    if (IsExecutableFile(candidate)) {
-      zipPath = candidate;
-      return true;
-    }
-  }
-  return false;
+  return FindOnSearchPath("zip", searchPath, false, zipPath);
 }
 
 int AddToArchive(const PkzipRequest& request, std::string_view searchPath) {

@@ -1,0 +1,17 @@
+// Reading a line of a text file into a counted string.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+#include "shared/counted_string.h"
+
+// Reads at most Capacity characters of the next line; the rest of the line is skipped. After
+// the end of the text the line is empty. A failed read is a run-time error.
+template <int Capacity>
+void ReadTextLine(TextFile& file, CountedString<Capacity>& line) {
+  int length = 0;
+  CheckIo(TextReadLine(file, line.chars, Capacity, &length));
+  line.length = static_cast<uint8_t>(length);
+}
