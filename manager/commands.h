@@ -7,14 +7,14 @@
 
 void MainMenu();
 
-void AddUserFlag();     // A
-void ClearUserFlags();  // C
-void ViewAllFlags();    // V
-void DeleteAllFlags();  // D
-void AddGroupFlags();   // G
-void ListGroupFile();   // L
-void CreateGroupFile(); // N
-void PurgeGroupFile();  // P
+void AddUserFlag();      // A
+void ClearUserFlags();   // C
+void ViewAllFlags();     // V
+void DeleteAllFlags();   // D
+void AddGroupFlags();    // G
+void ListGroupFile();    // L
+void CreateGroupFile();  // N
+void PurgeGroupFile();   // P
 
 // Fills FlagBuffer for one new flag: the name (already upper-cased) cut to 30, the file name
 // (already upper-cased) cut to 35, "YES" when the delete answer is y or Y, else "NO".

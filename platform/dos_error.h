@@ -13,13 +13,13 @@ enum DosError : int {
   kDosNotEnoughMemory = 8,
   kDosInvalidDrive = 15,
   kDosNotSameDevice = 17,
-  kDosShortRead = 100,         // a record read got fewer bytes than a record
-  kDosShortWrite = 101,        // a write stored fewer bytes than asked: disk full
+  kDosShortRead = 100,   // a record read got fewer bytes than a record
+  kDosShortWrite = 101,  // a write stored fewer bytes than asked: disk full
   kDosFileNotAssigned = 102,
   kDosFileNotOpen = 103,
   kDosNotOpenForInput = 104,
   kDosNotOpenForOutput = 105,
-  kDosWriteProtected = 150,    // device errors 150 to 162 fail at once, without a question
+  kDosWriteProtected = 150,  // device errors 150 to 162 fail at once, without a question
   kDosUnknownUnit = 151,
   kDosDriveNotReady = 152,
   kDosUnknownCommand = 153,

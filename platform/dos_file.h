@@ -12,8 +12,8 @@ enum class DosAccess { Read, Write, ReadWrite };
 
 struct DosFile {
   int fd = -1;
-  bool device = false;    // a COM port or NUL: never truncated, never sized
-  char name[80] = {};     // the DOS name as given, cut; used only to match injected faults
+  bool device = false;  // a COM port or NUL: never truncated, never sized
+  char name[80] = {};   // the DOS name as given, cut; used only to match injected faults
 };
 
 bool DosIsOpen(const DosFile& file);

@@ -164,12 +164,14 @@ TEST(TextFile, DeviceIsOpenedAsIs) {
   ASSERT_EQ(TextCreate(text, "COM1"), kDosOk);
   EXPECT_EQ(TextWrite(text, "ab"), kDosOk);
   EXPECT_EQ(TextClose(text), kDosOk);
-  EXPECT_EQ(ReadFileBytes(port), std::string("0123456789\x1A" "ab"));
+  EXPECT_EQ(ReadFileBytes(port), std::string("0123456789\x1A"
+                                             "ab"));
   ASSERT_EQ(TextAppend(text, "com1.log"), kDosOk);
   EXPECT_EQ(TextWrite(text, "cd"), kDosOk);
   EXPECT_EQ(TextClose(text), kDosOk);
   // Nothing is cut at the end-of-file mark of a device.
-  EXPECT_EQ(ReadFileBytes(port), std::string("0123456789\x1A" "abcd"));
+  EXPECT_EQ(ReadFileBytes(port), std::string("0123456789\x1A"
+                                             "abcd"));
   unsetenv("TORVIK_COM1");
 }
 

@@ -40,4 +40,6 @@ std::string ReadFileBytes(const std::string& path) {
   return all.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
