@@ -1,6 +1,7 @@
 // The real flagdoor, run as a BBS node runs it: doscmd as COMSPEC, pkzip on PATH, a pty as the
 // caller's COM1, no local console. The caller's side is read byte for byte from the pty.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <regex>
@@ -56,6 +57,30 @@ TEST_F(DoorProgramTest, ServesTheCallersFirstFlagAndRemovesAllItsRecordsForThatF
             (std::vector<Flag>{{"MARY", "OTHER.TXT", "NO"}, {"JOHN DOE", "OTHER.TXT", "YES"}}));
   EXPECT_EQ(ReadFlags("TORVIK.BAK"), before);
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("REPORT.TXT"));
+}
+
+// Each tail exactly as the interpreter receives it, as one argument: blanks around ">" matter
+// to the interpreter, and the caller's side alone cannot show the blank after the sign.
+TEST_F(DoorProgramTest, HandsTheInterpreterEachTailAsOneArgument) {
+  const std::string recorder = dir.path() + "/recorder";
+  WriteFileBytes(recorder, "#!/bin/sh\nprintf '%s [%s]\\n' \"$#\" \"$1\" >> TAILS\nexec " +
+                               std::string(TORVIK_BIN_DIR) + "/doscmd \"$@\"\n");
+  chmod(recorder.c_str(), 0755);
+  SetVariable(env, "COMSPEC", recorder);
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(ReadFileBytes("TAILS"),
+            "1 [/c echo .> COM1]\n"
+            "1 [/c echo *** TORVIK Checking for File Flags. . . > COM1]\n"
+            "1 [/c @echo *** File Flag Found! >COM1]\n"
+            "1 [/c pkzip JOHNBBS.QWK A.TXT -o]\n"
+            "1 [/c echo *** TORVIK Done! > COM1]\n"
+            "1 [/c echo .> COM1]\n");
+  EXPECT_EQ(pty.Drain(), kOpening + kFound + kClosing);
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
 }
 
 struct DeleteCase {
