@@ -71,6 +71,12 @@ void RestoreAtExit() {
 
 bool TerminalOpen() {
   if (terminal.fd >= 0) return true;
+  // Ctrl-Break from outside is watched with or without a terminal: without a handler the
+  // signal would end the program at once, perhaps half way through a file operation.
+  breakSignalled = 0;
+  Catch(SIGINT, &OnBreakSignal);
+  Catch(SIGTERM, &OnBreakSignal);
+  Catch(SIGHUP, &OnBreakSignal);
   const char* mode = std::getenv("TORVIK_CONSOLE");
   if (mode && std::strcmp(mode, "none") == 0) return false;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -85,9 +91,6 @@ bool TerminalOpen() {
     std::atexit(&RestoreAtExit);
     terminal.exitHookSet = true;
   }
-  Catch(SIGINT, &OnBreakSignal);
-  Catch(SIGTERM, &OnBreakSignal);
-  Catch(SIGHUP, &OnBreakSignal);
   Catch(SIGWINCH, &OnResizeSignal);
   SetModes(terminal.raw);
   terminal.inRaw = true;

@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Opens /dev/tty (unless TORVIK_CONSOLE=none), saves its modes, enters raw mode (no echo, no
-// signals from keys, no output post-processing), installs SIGINT/SIGTERM/SIGHUP handlers that
-// flag a break and a SIGWINCH handler that flags a resize. Returns false when absent.
+// Installs SIGINT/SIGTERM/SIGHUP handlers that flag a break (also when the terminal is absent),
+// opens /dev/tty (unless TORVIK_CONSOLE=none), saves its modes, enters raw mode (no echo, no
+// signals from keys, no output post-processing) and installs a SIGWINCH handler that flags a
+// resize. Returns false when absent.
 bool TerminalOpen();
 bool TerminalPresent();
 // Rows and columns as the terminal reports them (25 x 80 when absent or unknown).

@@ -77,8 +77,9 @@ void FlushDecoder() {
   Enqueue(keys, FlushKeys(Io.decoder, keys, kDecodeRoom));
 }
 
+// A break signal counts with or without a terminal; in test mode only pushed keys count.
 bool BreakSeen() {
-  return Io.decoder.breakSeen || (Io.terminal && TerminalBreakSignalled());
+  return Io.decoder.breakSeen || (!Io.testMode && TerminalBreakSignalled());
 }
 
 void ToTerminal(const char* bytes, size_t size, void*) {
