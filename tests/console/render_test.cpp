@@ -31,7 +31,8 @@ std::string Render() {
 
 // Just enough of a terminal to replay the renderer: CUP, SGR, ED 2, BEL, UTF-8 text, and
 // deferred wrapping at the right edge as xterm, tmux and the Linux console do it. Anything
-// else the renderer might send is recorded as unexpected.
+// else the renderer might send is recorded as unexpected. As the Linux console, it shows
+// SGR 90-97 by turning on bold, which brightens SGR 30-37 too until SGR 22 or 0.
 struct Terminal {
   struct Cell {
     std::string ch = " ";
@@ -39,6 +40,8 @@ struct Terminal {
     bool blink = false;
   };
   int columns, rows;
+  bool linuxConsole = false;
+  bool bold = false;
   std::vector<std::vector<Cell>> cells;
   int column = 1, row = 1;
   bool wrapPending = false;
@@ -51,15 +54,18 @@ struct Terminal {
 
   void Sgr(const std::vector<int>& params) {
     for (int p : params) {
-      if (p == 22) continue;  // normal intensity: the renderer never asks for bold
-      if (p == 0)
-        pen = Cell{};
+      if (p == 22)
+        bold = false;
+      else if (p == 0)
+        pen = Cell{}, bold = false;
       else if (p == 5)
         pen.blink = true;
       else if (p == 25)
         pen.blink = false;
       else if (p >= 30 && p <= 37)
         pen.fg = p - 30;
+      else if (p >= 90 && p <= 97 && linuxConsole)
+        pen.fg = p - 90, bold = true;
       else if (p >= 90 && p <= 97)
         pen.fg = p - 90 + 8;
       else if (p >= 40 && p <= 47)
@@ -80,6 +86,7 @@ struct Terminal {
     }
     Cell cell = pen;
     cell.ch = ch;
+    if (bold && cell.fg >= 0 && cell.fg < 8) cell.fg += 8;
     cells[row - 1][column - 1] = cell;
     if (column == columns)
       wrapPending = true;
@@ -172,24 +179,29 @@ class RenderTest : public ::testing::Test {
 };
 
 TEST_F(RenderTest, ReplayedFramesShowTheModelExactly) {
-  std::mt19937 random(7);
-  Terminal terminal(80, 25);
-  for (int frame = 0; frame < 40; ++frame) {
-    // The first frame a full random screen, then a handful of changed cells each time.
-    int changes = frame == 0 ? 80 * 25 : static_cast<int>(random() % 30);
-    for (int i = 0; i < changes; ++i) {
-      int column = frame == 0 ? i % 80 + 1 : static_cast<int>(random() % 80) + 1;
-      int row = frame == 0 ? i / 80 + 1 : static_cast<int>(random() % 25) + 1;
-      Put(column, row, static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
+  for (bool linuxConsole : {false, true}) {
+    SetUp();
+    std::mt19937 random(7);
+    Terminal terminal(80, 25);
+    terminal.linuxConsole = linuxConsole;
+    for (int frame = 0; frame < 40; ++frame) {
+      // The first frame a full random screen, then a handful of changed cells each time.
+      int changes = frame == 0 ? 80 * 25 : static_cast<int>(random() % 30);
+      for (int i = 0; i < changes; ++i) {
+        int column = frame == 0 ? i % 80 + 1 : static_cast<int>(random() % 80) + 1;
+        int row = frame == 0 ? i / 80 + 1 : static_cast<int>(random() % 25) + 1;
+        Put(column, row, static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
+      }
+      Console.cursorColumn = static_cast<int>(random() % 80) + 1;
+      Console.cursorRow = static_cast<int>(random() % 25) + 1;
+      terminal.Feed(Render());
+      ASSERT_EQ(Difference(terminal), "")
+          << "frame " << frame << ", Linux console " << linuxConsole;
+      ASSERT_EQ(terminal.unexpected, "");
+      EXPECT_EQ(terminal.scrolls, 0);
+      EXPECT_EQ(terminal.column, Console.cursorColumn);
+      EXPECT_EQ(terminal.row, Console.cursorRow);
     }
-    Console.cursorColumn = static_cast<int>(random() % 80) + 1;
-    Console.cursorRow = static_cast<int>(random() % 25) + 1;
-    terminal.Feed(Render());
-    ASSERT_EQ(Difference(terminal), "") << "frame " << frame;
-    ASSERT_EQ(terminal.unexpected, "");
-    EXPECT_EQ(terminal.scrolls, 0);
-    EXPECT_EQ(terminal.column, Console.cursorColumn);
-    EXPECT_EQ(terminal.row, Console.cursorRow);
   }
 }
 
