@@ -136,11 +136,16 @@ TEST(TextFile, AppendCutsTheFirstCtrlZOfTheLast128Bytes) {
   };
   const std::string body(200, 'x');
   const std::string early = "a\x1A" + std::string(130, 'y');  // mark 131 bytes before the end
+  // The edges of the window: a mark 128 bytes before the end is in it, 129 bytes is not.
+  const std::string firstOfTail = body + "\x1A" + std::string(127, 'y');
+  const std::string lastBeforeTail = body + "\x1A" + std::string(128, 'y');
   const Case cases[] = {
       {"mark at the end", "log\r\n\x1A", "log\r\n"},
       {"mark and text after it", std::string("log\r\n\x1Agarbage\x1A"), "log\r\n"},
       {"mark near the end of a long file", body + "\x1A" + "tail", body},
       {"mark earlier than 128 bytes stays", early, early},
+      {"mark on the first of the last 128 bytes", firstOfTail, body},
+      {"mark just before the last 128 bytes stays", lastBeforeTail, lastBeforeTail},
       {"no mark", "plain\r\n", "plain\r\n"},
       {"empty", "", ""},
   };
