@@ -1,6 +1,7 @@
 // The main menu in process: its rows and colours, and which key starts which command.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "manager/commands.h"
@@ -92,6 +93,52 @@ TEST_F(Menu, PageDownQuitsAlsoWhenItSatisfiesAPause) {
   TypeKeys("Z");
   MainMenu();
   EXPECT_EQ(GetKey(), 'Z');
+}
+
+// The descriptors this process holds open.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// Every way out of every command closes what it opened: the flag list, the file that the
+// existence test opened, the group file. A handle left open would go unnoticed otherwise.
+TEST_F(Menu, EveryCommandClosesItsFilesOnEveryWayOut) {
+  WriteFileBytes("REPORT.TXT", "x");
+  WriteFileBytes("TORVKGRP.1", "ann\r\nbob\r\n");
+  struct {
+    const char* label;
+    void (*command)();
+    const char* keys;
+  } const cases[] = {
+      {"A empty name", AddUserFlag, "\r"},
+      {"A empty file", AddUserFlag, "Ann\r\ry"},
+      {"A found", AddUserFlag, "Ann\rreport.txt\ry"},
+      {"A missing, n", AddUserFlag, "Ann\rnofile\ryn"},
+      {"A missing, y", AddUserFlag, "Ann\rnofile\ryy"},
+      {"C", ClearUserFlags, "Ann\r"},
+      {"V", ViewAllFlags, "x"},
+      {"D", DeleteAllFlags, "nx"},
+      {"G no group file", AddGroupFlags, "4 "},
+      {"G empty path", AddGroupFlags, "1\r "},
+      {"G missing, n", AddGroupFlags, "1nofile\rn "},
+      {"G found", AddGroupFlags, "1report.txt\ry "},
+      {"L", ListGroupFile, "1 "},
+      {"L no group file", ListGroupFile, "4 "},
+      {"N exists", CreateGroupFile, "1 "},
+      {"N new", CreateGroupFile, "3ann\r\r "},
+      {"P", PurgeGroupFile, "3 "},
+  };
+  for (const auto& c : cases) {
+    StartInMenuWindow();
+    const int before = OpenDescriptors();
+    TypeKeys(c.keys);
+    c.command();
+    EXPECT_EQ(OpenDescriptors(), before) << c.label;
+  }
 }
 
 }  // namespace
