@@ -86,17 +86,22 @@ void ToTerminal(const char* bytes, size_t size, void*) {
   TerminalWrite(bytes, size);
 }
 
-void Render() {
-  if (Io.terminal) RenderScreen(&ToTerminal, nullptr);
-}
-
-void FollowResize() {
-  if (!Io.terminal || !TerminalTakeResize()) return;
+// After a resize the terminal no longer shows what was drawn, and drawing for the old size
+// could wrap and scroll it: the new size is taken and the next render draws afresh. True when
+// there was a resize.
+bool FollowResize() {
+  if (!Io.terminal || !TerminalTakeResize()) return false;
   int columns = kScreenWidth, rows = kMinScreenRows;
   TerminalSize(&columns, &rows);
   SetRenderSize(columns, rows);
   InvalidateScreen();
-  Render();
+  return true;
+}
+
+void Render() {
+  if (!Io.terminal) return;
+  FollowResize();
+  RenderScreen(&ToTerminal, nullptr);
 }
 
 // Reads what the terminal has, waiting up to `timeoutMs`; false when no input can ever come.
@@ -142,7 +147,7 @@ bool ConsoleIoWaitKey(KeyEvent& key) {
   Render();
   for (;;) {
     if (BreakSeen()) return false;
-    FollowResize();
+    if (FollowResize()) Render();  // a resize while the key is awaited is drawn at once
     const int timeout = Io.decoder.pendingLength > 0 ? kEscTimeoutMs : kIdleWakeMs;
     if (!ReadTerminal(timeout)) return false;
     if (BreakSeen()) return false;

@@ -127,6 +127,26 @@ TEST_F(ProbeInTmux, ScreenStaysAsDrawnAfterTheEnd) {
   EXPECT_EQ(DosColourOfAnsi(tmux_->ScreenCells()[0][9].bg), 1) << "the banner keeps its colours";
 }
 
+TEST_F(ProbeInTmux, AResizeWhileNoKeyIsAwaitedIsFollowedAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(StartPastLine());
+  tmux_->SendText("E");  // the probe pauses, writes one line at row 24 and ends
+  ASSERT_TRUE(tmux_->WaitForText("Pausing"));
+  tmux_->Tmux({"resize-window", "-t", "torvik", "-x", "60", "-y", "20"});
+  EXPECT_EQ(tmux_->WaitForExit(), 0);
+  // The final frame is drawn for the smaller terminal: its top-left part, nothing scrolled.
+  std::vector<std::string> rows = tmux_->ScreenRows();
+  EXPECT_EQ(
+      rows[0], "         \u2553" +
+                   [] {
+                     std::string line;
+                     for (int i = 0; i < 50; ++i) line += "\u2500";
+                     return line;
+                   }())
+      << tmux_->ScreenText();
+  EXPECT_EQ(rows[1].substr(0, 27), "         \u2551         TORVIK");
+  EXPECT_EQ(tmux_->Cursor(), std::make_pair(60, 20)) << "the model's (71, 24), clipped";
+}
+
 TEST_F(ProbeInTmux, CtrlBackslashBreaksWithStatus255AndRestoresTheTerminal) {
   // stty reads the modes the probe left behind on the same terminal.
   Start(TorvikProgram("console_probe") + "; s=$?; stty -a > stty.txt; exit $s");
