@@ -116,8 +116,15 @@ void FeedEscape(KeyDecoder& d, uint8_t b, KeySink& sink) {
     return;
   }
   if (second == 'O') {
+    // Some terminals put a modifier between SS3 and the final letter ("ESC O 5 A",
+    // "ESC O 1 ; 2 P"); it is skipped as in CSI.
+    if (b >= 0x30 && b <= 0x3F) {
+      Append(d, b);
+      return;
+    }
+    const bool tooLong = d.pendingLength >= kPendingCapacity;  // no key: swallowed whole
     Clear(d);
-    uint8_t scan = LetterKeyScan(b);
+    const uint8_t scan = tooLong ? 0 : LetterKeyScan(b);
     if (scan != 0) sink.Scan(scan);
     return;
   }

@@ -60,7 +60,7 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
       {"\x1b[5~", "0+73"}, {"\x1b[6~", "0+81"}, {"\x1b[7~", "0+71"}, {"\x1b[8~", "0+79"},
       // modifiers give the plain key
       {"\x1b[1;5A", "0+72"}, {"\x1b[1;2P", "0+59"}, {"\x1b[3;5~", "0+83"}, {"\x1b[6^", "0+81"},
-      {"\x1b[2$", "0+82"}, {"\x1b[a", "0+72"},
+      {"\x1b[2$", "0+82"}, {"\x1b[a", "0+72"}, {"\x1bO5A", "0+72"}, {"\x1bO1;2Px", "0+59 120"},
       // Alt+letter, either case
       {"\x1bq", "0+16"}, {"\x1bm", "0+50"}, {"\x1b" "A", "0+30"}, {"\x1bz", "0+44"},
       // control characters
@@ -89,6 +89,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
       {"\x1b[[Zx", "120"},                           // unknown Linux console key
       {"\x1b" "5x", "120"},                          // Alt with a digit: no key of ours
       {"\x1b[1;2;3;4;5;6;7;8;9;10;11A" "x", "120"},  // longer than any key: swallowed
+      {"\x1bO1;2;3;4;5;6;7;8;9;10;11P" "x", "120"},  // the same after SS3
       {"\x1b[12\x03", "3"},                          // broken off by a control character
   };
   // clang-format on
