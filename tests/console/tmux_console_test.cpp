@@ -1,6 +1,8 @@
 // The console in a real terminal: programs run in tmux, the screen is read back with colours.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -147,18 +149,27 @@ TEST_F(ProbeInTmux, AResizeWhileNoKeyIsAwaitedIsFollowedAtTheEnd) {
   EXPECT_EQ(tmux_->Cursor(), std::make_pair(60, 20)) << "the model's (71, 24), clipped";
 }
 
-TEST_F(ProbeInTmux, CtrlBackslashBreaksWithStatus255AndRestoresTheTerminal) {
-  // stty reads the modes the probe left behind on the same terminal.
-  Start(TorvikProgram("console_probe") + "; s=$?; stty -a > stty.txt; exit $s");
-  tmux_->SendText("abc");
-  tmux_->SendKeys({"C-\\"});
-  EXPECT_EQ(tmux_->WaitForExit(), 255);
-  EXPECT_TRUE(tmux_->WaitForText("^C"));
-  EXPECT_GT(RowOf("Line: abc^C"), 0) << "the caret where the cursor stood";
-  std::istringstream words(ReadFileBytes(dir_.path() + "/stty.txt"));
-  std::set<std::string> modes{std::istream_iterator<std::string>(words), {}};
-  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"}) {
-    EXPECT_TRUE(modes.count(mode)) << mode << " is back on";
+TEST_F(ProbeInTmux, CtrlBackslashOrASignalBreaksWithStatus255AndRestoresTheTerminal) {
+  for (const char* way : {"Ctrl-\\", "SIGTERM", "SIGHUP"}) {
+    // The probe records its process id; stty reads the modes it left behind on the terminal.
+    Start("sh -c 'echo $$ > probe.pid; exec " + TorvikProgram("console_probe") +
+          "'; s=$?; stty -a > stty.txt; exit $s");
+    tmux_->SendText("abc");
+    ASSERT_TRUE(tmux_->WaitForText("Line: abc"));
+    if (std::string(way) == "Ctrl-\\") {
+      tmux_->SendKeys({"C-\\"});
+    } else {
+      const pid_t probe = std::atoi(ReadFileBytes(dir_.path() + "/probe.pid").c_str());
+      ASSERT_GT(probe, 0);
+      kill(probe, std::string(way) == "SIGTERM" ? SIGTERM : SIGHUP);
+    }
+    EXPECT_EQ(tmux_->WaitForExit(), 255) << way;
+    EXPECT_GT(RowOf("Line: abc^C"), 0) << way << ": the caret where the cursor stood";
+    std::istringstream words(ReadFileBytes(dir_.path() + "/stty.txt"));
+    std::set<std::string> modes{std::istream_iterator<std::string>(words), {}};
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"}) {
+      EXPECT_TRUE(modes.count(mode)) << way << ": " << mode << " is back on";
+    }
   }
 }
 
