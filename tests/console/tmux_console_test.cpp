@@ -129,6 +129,22 @@ TEST_F(ProbeInTmux, ScreenStaysAsDrawnAfterTheEnd) {
   EXPECT_EQ(DosColourOfAnsi(tmux_->ScreenCells()[0][9].bg), 1) << "the banner keeps its colours";
 }
 
+TEST_F(ProbeInTmux, AResizeWhileAKeyIsAwaitedRedrawsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartPastLine());
+  const std::pair<int, int> cursor = tmux_->Cursor();
+  tmux_->Tmux({"resize-window", "-t", "torvik", "-x", "60", "-y", "20"});
+  // The top-left part, each row cut at column 60 in place (the terminal itself would wrap the
+  // cut-off ends onto rows of their own).
+  EXPECT_TRUE(tmux_->WaitUntil(
+      [&] {
+        std::vector<std::string> rows = tmux_->ScreenRows();
+        return rows[1] == "         \u2551         TORVIK v1.0\u00DF Spitfire Pre-VELDRA Utility" &&
+               rows[2].find("Flagged") != std::string::npos;
+      },
+      "the banner redrawn for 60 columns"));
+  EXPECT_EQ(tmux_->Cursor(), cursor) << "the cursor back at the prompt";
+}
+
 TEST_F(ProbeInTmux, AResizeWhileNoKeyIsAwaitedIsFollowedAtTheEnd) {
   ASSERT_NO_FATAL_FAILURE(StartPastLine());
   tmux_->SendText("E");  // the probe pauses, writes one line at row 24 and ends
