@@ -25,9 +25,9 @@ void ShowChildOutput(const char* bytes, size_t size, void* context) {
   for (size_t i = 0; i < size; ++i) {
     const char ch = bytes[i];
     if (ch == '\n' && !screen->afterCarriageReturn) {
-      EndLine();
+      WriteChildOutput("\r\n");
     } else {
-      WriteText(ch);
+      WriteChildOutput(std::string_view(&ch, 1));
     }
     screen->afterCarriageReturn = ch == '\r';
   }

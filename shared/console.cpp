@@ -208,6 +208,10 @@ void WriteText(char ch) {
   PutChar(static_cast<uint8_t>(ch));
 }
 
+void WriteChildOutput(std::string_view text) {
+  PutText(text);
+}
+
 void WriteText(int number) {
   CheckBreak();
   char digits[12];

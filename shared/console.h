@@ -59,6 +59,10 @@ void WriteText(const CountedString<N>& text) {
   WriteText(text.View());
 }
 void EndLine();
+// What a child program prints, put into the model as WriteText would, but without the
+// Ctrl-Break check: a break must not end the program while the child is still running; it
+// takes effect at the program's own next console write or key read.
+void WriteChildOutput(std::string_view text);
 // One key without echo; a key without a character code gives 0 and leaves its scan code
 // pending for the next call.
 uint8_t GetKey();

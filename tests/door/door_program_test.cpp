@@ -312,4 +312,31 @@ TEST_F(DoorProgramTest, LogIsAppendedAcrossRuns) {
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
 }
 
+// Ctrl-Break while the archiver runs takes effect once it has ended, at the door's own next
+// console write: a break never cuts a child program off half way through the packet.
+TEST_F(DoorProgramTest, BreakDuringTheArchiverWaitsForItsEnd) {
+  const std::string archiver = dir.path() + "/breaking";
+  WriteFileBytes(archiver,
+                 "#!/bin/sh\n"
+                 "case \"$1\" in\n"
+                 "  '/c pkzip'*) echo packing; kill -INT $PPID; sleep 0.3; echo still packing;\n"
+                 "               sleep 0.3; echo done; : > PACKED ;;\n"
+                 "  *) exec " +
+                     std::string(TORVIK_BIN_DIR) +
+                     "/doscmd \"$@\" ;;\n"
+                     "esac\n");
+  chmod(archiver.c_str(), 0755);
+  SetVariable(env, "COMSPEC", archiver);
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(FileExists("PACKED"));  // the archiver ran to its end before the door ended
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}}));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
 }  // namespace
