@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
+
 extern char** environ;
 
 namespace {
@@ -147,4 +149,6 @@ BENCHMARK(BM_CatTheSameList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunWithRatios(argc, argv, "BM_CatTheSameList", "cat reading the same list");
+}

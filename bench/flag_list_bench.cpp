@@ -13,13 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "shared/flag_list.h"
 
 extern char** environ;
@@ -207,61 +206,8 @@ BENCHMARK(BM_CopyFile)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The usual console table, then the real time of each operation divided by that of `cp` on
-// the same list.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      // With repetitions the median stands for the benchmark; without, its one run does.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
-      const std::pair<std::string, long> key{run.run_name.function_name,
-                                             std::stol(run.run_name.args)};
-      if (!median && medians_.count(key)) continue;
-      if (median) medians_.insert(key);
-      times_[key] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::FILE* out = stdout;
-    std::fprintf(out, "\nReal time relative to the cp program on the same list\n");
-    std::fprintf(out, "%8s %12s %12s %12s %12s %14s\n", "records", "cp us", "scan/cp", "append/cp",
-                 "compact/cp", "copy_file/cp");
-    for (long records : {10L, 1000L, 32767L}) {
-      const double cp = Time("BM_CpProgram", records);
-      if (cp <= 0) continue;
-      std::fprintf(out, "%8ld %12.1f %12.3f %12.3f %12.3f %14.3f\n", records, cp,
-                   Time("BM_Scan", records) / cp, Time("BM_Append", records) / cp,
-                   Time("BM_Compact", records) / cp, Time("BM_CopyFile", records) / cp);
-    }
-    std::fflush(out);
-  }
-
- private:
-  double Time(const std::string& name, long records) const {
-    const auto found = times_.find({name, records});
-    return found == times_.end() ? 0.0 : found->second;
-  }
-
-  std::map<std::pair<std::string, long>, double> times_;
-  std::set<std::pair<std::string, long>> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                               : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWithRatios(argc, argv, "BM_CpProgram", "the cp program copying the same list");
 }
