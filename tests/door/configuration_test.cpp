@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/door_state.h"
@@ -16,6 +17,10 @@ struct ConfigurationCase {
   std::string veldra, sfdoors;
   std::string packet, caller, port;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const ConfigurationCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class ReadConfigurationCases : public ::testing::TestWithParam<ConfigurationCase> {};
 
@@ -79,6 +84,10 @@ struct MissingCase {
   bool veldra, sfdoors;
   const char* message;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const MissingCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class ReadConfigurationMissing : public ::testing::TestWithParam<MissingCase> {};
 

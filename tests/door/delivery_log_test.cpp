@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/door_state.h"
@@ -15,6 +16,10 @@ struct StampCase {
   const char* clock;
   const char* stamp;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const StampCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class LogTimeStampCases : public ::testing::TestWithParam<StampCase> {};
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ struct DeleteCase {
   bool deleted;
   std::vector<Flag> after;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class DoorDeleteCases : public DoorProgramTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -124,6 +129,10 @@ struct NothingServedCase {
   std::string caller;
   std::vector<Flag> flags;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const NothingServedCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class DoorNothingServed : public DoorProgramTest,
                           public ::testing::WithParamInterface<NothingServedCase> {};
@@ -241,6 +250,10 @@ struct NotSentCase {
   std::string file;
   bool withComspec;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const NotSentCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class DoorNotSent : public DoorProgramTest, public ::testing::WithParamInterface<NotSentCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct LookupCase {
   std::string name;
   std::string value;
 };
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const LookupCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class EnvironmentLookup : public ::testing::TestWithParam<LookupCase> {};
 
