@@ -5,6 +5,7 @@
 #include <string>
 
 #include "manager/commands.h"
+#include "tests/manager/menu_rows.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,19 +22,7 @@ class Menu : public ::testing::Test {
 TEST_F(Menu, KeysThatSelectNothingRedrawTheSameMenu) {
   TypeKeys("5\r\x1b q");
   MainMenu();
-  const char* const rows[] = {
-      "                              - TORVIK Menu -",
-      "",
-      "   <A> Add File Flag to Single User      <C> Clear Single User File Flag",
-      "   <G> Add File Flag to User Group       <D> Delete ALL File Flags",
-      "   <L> List Names in a Group File        <V> View All File Flags",
-      "   <N> Create New Group File List        <P> Purge a Group File List",
-      "",
-      "   <Q> Quit",
-      "",
-      "   Enter Selection [ A C D G L N P V Q ]?",
-  };
-  for (int row = 1; row <= 10; ++row) EXPECT_EQ(WindowLine(row), rows[row - 1]) << row;
+  for (int row = 1; row <= 10; ++row) EXPECT_EQ(WindowLine(row), kMenuRows[row - 1]) << row;
   for (int row = 11; row <= 17; ++row) EXPECT_EQ(WindowLine(row), "") << row;
   // The title alone is light blue on light grey, columns 30 to 46.
   EXPECT_EQ(WindowAttr(29, 1), 0x0B);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/manager/menu_rows.h"
 #include "tests/manager/menu_tmux_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,19 +25,7 @@ TEST(MenuTmux, DrawsTheMenuAndQuitsAtOnceOnQ) {
   ASSERT_TRUE(tmux.ok()) << tmux.error();
   ASSERT_TRUE(WaitForMenu(tmux));
 
-  const char* const rows[] = {
-      "                              - TORVIK Menu -",
-      "",
-      "   <A> Add File Flag to Single User      <C> Clear Single User File Flag",
-      "   <G> Add File Flag to User Group       <D> Delete ALL File Flags",
-      "   <L> List Names in a Group File        <V> View All File Flags",
-      "   <N> Create New Group File List        <P> Purge a Group File List",
-      "",
-      "   <Q> Quit",
-      "",
-      kMenuPrompt.c_str(),
-  };
-  for (int row = 1; row <= 10; ++row) EXPECT_EQ(WindowLine(tmux, row), rows[row - 1]) << row;
+  for (int row = 1; row <= 10; ++row) EXPECT_EQ(WindowLine(tmux, row), kMenuRows[row - 1]) << row;
   EXPECT_EQ(Row(tmux, 6), "");
   for (int column = 30; column <= 46; ++column) {
     const DosColours title = WindowColours(tmux, column, 1);
