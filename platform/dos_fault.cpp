@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/dos_path.h"
+
 namespace {
 
 constexpr int kMaxFaults = 16;
@@ -20,16 +22,8 @@ struct StoredFault {
 
 StoredFault Faults[kMaxFaults];
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameNameCaseBlind(const StoredFault& fault, std::string_view name) {
-  if (fault.nameLength != name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (Upper(fault.name[i]) != Upper(name[i])) return false;
-  }
-  return true;
+  return DosNamesEqual(std::string_view(fault.name, fault.nameLength), name);
 }
 
 }  // namespace

@@ -19,20 +19,8 @@
 
 namespace {
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool EqualCaseBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
 }
 
 // A host path under construction, NUL-terminated at every step.
@@ -75,7 +63,7 @@ bool FindCaseBlind(const char* directory, std::string_view component, char (&bes
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       const std::string_view name(entry->d_name);
-      if (!EqualCaseBlind(name, component)) continue;
+      if (!DosNamesEqual(name, component)) continue;
       if (!found || std::strcmp(entry->d_name, best) < 0) {
         std::memcpy(best, entry->d_name, name.size() + 1);
         found = true;
@@ -108,7 +96,7 @@ bool CopyHost(const char* source, char* host, size_t capacity) {
 // leading separator, or the working directory. Advances `rest` past the prefix.
 int StartOfName(std::string_view& rest, HostPath& path) {
   if (rest.size() >= 2 && rest[1] == ':') {
-    const char letter = Upper(rest[0]);
+    const char letter = DosUpper(rest[0]);
     if (letter < 'A' || letter > 'Z') return kDosPathNotFound;
     char variable[] = "TORVIK_DRIVE_X";
     variable[sizeof variable - 2] = letter;
@@ -128,8 +116,8 @@ int StartOfName(std::string_view& rest, HostPath& path) {
 
 bool DosDeviceHost(std::string_view dosName, char* host, size_t capacity) {
   const std::string_view base = DeviceBase(dosName);
-  if (EqualCaseBlind(base, "NUL")) return CopyHost("/dev/null", host, capacity);
-  if (base.size() != 4 || !EqualCaseBlind(base.substr(0, 3), "COM")) return false;
+  if (DosNamesEqual(base, "NUL")) return CopyHost("/dev/null", host, capacity);
+  if (base.size() != 4 || !DosNamesEqual(base.substr(0, 3), "COM")) return false;
   if (base[3] < '1' || base[3] > '4') return false;
   char variable[] = "TORVIK_COMn";
   variable[sizeof variable - 2] = base[3];
@@ -187,4 +175,16 @@ int ResolveDosName(std::string_view dosName, ResolvedName& out) {
   }
   if (path.length == 0) Append(path, ".");
   return kDosOk;
+}
+
+char DosUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool DosNamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
+  }
+  return true;
 }

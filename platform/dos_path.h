@@ -29,3 +29,7 @@ int ResolveDosName(std::string_view dosName, ResolvedName& out);
 // The host device for COM1..COM4 (TORVIK_COM1..TORVIK_COM4, default /dev/ttyS0../dev/ttyS3)
 // and NUL (/dev/null). Returns false when the name is not a device name.
 bool DosDeviceHost(std::string_view dosName, char* host, size_t capacity);
+
+// DOS names are case-blind for the letters a to z only; every other byte compares as it is.
+char DosUpper(char c);
+bool DosNamesEqual(std::string_view a, std::string_view b);

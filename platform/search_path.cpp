@@ -4,19 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_path.h"
+
 namespace {
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameNameCaseBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 bool FindCaseBlind(const std::string& dir, std::string_view name, std::string& found) {
   DIR* listing = opendir(dir.c_str());
@@ -24,7 +14,7 @@ bool FindCaseBlind(const std::string& dir, std::string_view name, std::string& f
   std::string best;
   while (dirent* entry = readdir(listing)) {
     const std::string_view entryName = entry->d_name;
-    if (!SameNameCaseBlind(entryName, name)) continue;
+    if (!DosNamesEqual(entryName, name)) continue;
     std::string candidate = dir + "/" + std::string(entryName);
     if (!IsExecutableFile(candidate)) continue;
     if (best.empty() || candidate < best) best = candidate;

@@ -1,5 +1,7 @@
 #include "tools/doscmd/command_line.h"
 
+#include "platform/dos_path.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -8,18 +10,6 @@ bool IsBlank(char c) {
 
 bool IsRedirectSign(char c) {
   return c == '>' || c == '<';
-}
-
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsCaseBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -43,7 +33,7 @@ bool CommandAfterSwitch(std::string_view tail, std::string& command) {
   size_t end = tail.find_first_of("\r\n");
   if (end != std::string_view::npos) tail = tail.substr(0, end);
   while (!tail.empty() && IsBlank(tail.front())) tail.remove_prefix(1);
-  if (tail.size() < 2 || tail[0] != '/' || UpperAscii(tail[1]) != 'C') return false;
+  if (tail.size() < 2 || tail[0] != '/' || DosUpper(tail[1]) != 'C') return false;
   tail.remove_prefix(2);
   while (!tail.empty() && IsBlank(tail.front())) tail.remove_prefix(1);
   if (!tail.empty() && tail.front() == '@') {
@@ -88,7 +78,7 @@ bool SplitRedirections(std::string_view command, CommandLine& out, std::string& 
 
 EchoForm ParseEcho(std::string_view command, std::string& text) {
   text.clear();
-  if (command.size() < 4 || !EqualsCaseBlind(command.substr(0, 4), "ECHO")) {
+  if (command.size() < 4 || !DosNamesEqual(command.substr(0, 4), "ECHO")) {
     return EchoForm::NotEcho;
   }
   if (command.size() == 4) return EchoForm::State;
@@ -99,7 +89,7 @@ EchoForm ParseEcho(std::string_view command, std::string& text) {
     // "echo" followed by blanks only, or by ON / OFF alone, is about the echo state.
     std::string_view word = TrimBlanks(rest);
     if (word.empty()) return EchoForm::State;
-    if (EqualsCaseBlind(word, "ON") || EqualsCaseBlind(word, "OFF")) return EchoForm::Silent;
+    if (DosNamesEqual(word, "ON") || DosNamesEqual(word, "OFF")) return EchoForm::Silent;
   }
   text.assign(rest);
   return EchoForm::Text;
