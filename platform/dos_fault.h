@@ -21,6 +21,6 @@ struct DosFault {
 
 void InjectDosFault(const DosFault& fault);
 void ClearDosFaults();
-// Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`
-// is set for the short-transfer codes.
-int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer);
+// Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
+// when given, is set for the short-transfer codes.
+int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);

@@ -37,6 +37,13 @@ std::string_view NameOf(const DosFile& file) {
   return std::string_view(file.name);
 }
 
+// What every operation on an open file checks first: that it is open, and that no injected
+// fault fires.
+int CheckOpenFile(const DosFile& file, DosOp op) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  return TakeDosFault(op, NameOf(file));
+}
+
 int Flags(DosAccess access) {
   switch (access) {
     case DosAccess::Read:
@@ -87,8 +94,7 @@ int Resolve(std::string_view dosName, ResolvedName& resolved) {
 int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
   file = DosFile{};
   Remember(file, dosName);
-  bool ignored = false;
-  return TakeDosFault(op, dosName, &ignored);
+  return TakeDosFault(op, dosName);
 }
 
 }  // namespace
@@ -190,10 +196,8 @@ int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
 }
 
 int DosSeek(DosFile& file, int64_t offset) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
-  bool ignored = false;
-  const int fault = TakeDosFault(DosOp::Seek, NameOf(file), &ignored);
-  if (fault != kDosOk) return fault;
+  const int check = CheckOpenFile(file, DosOp::Seek);
+  if (check != kDosOk) return check;
   if (file.device) return kDosOk;
   if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return FromErrno(DosOp::Seek);
   return kDosOk;
@@ -201,10 +205,8 @@ int DosSeek(DosFile& file, int64_t offset) {
 
 int DosFileSize(DosFile& file, int64_t* size) {
   *size = 0;
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
-  bool ignored = false;
-  const int fault = TakeDosFault(DosOp::Size, NameOf(file), &ignored);
-  if (fault != kDosOk) return fault;
+  const int check = CheckOpenFile(file, DosOp::Size);
+  if (check != kDosOk) return check;
   if (file.device) return kDosOk;
   struct stat info {};
   if (fstat(file.fd, &info) != 0) return FromErrno(DosOp::Size);
@@ -213,10 +215,8 @@ int DosFileSize(DosFile& file, int64_t* size) {
 }
 
 int DosTruncate(DosFile& file, int64_t size) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
-  bool ignored = false;
-  const int fault = TakeDosFault(DosOp::Truncate, NameOf(file), &ignored);
-  if (fault != kDosOk) return fault;
+  const int check = CheckOpenFile(file, DosOp::Truncate);
+  if (check != kDosOk) return check;
   if (file.device) return kDosOk;
   if (ftruncate(file.fd, static_cast<off_t>(size)) != 0) return FromErrno(DosOp::Truncate);
   return kDosOk;
@@ -224,8 +224,7 @@ int DosTruncate(DosFile& file, int64_t size) {
 
 int DosClose(DosFile& file) {
   if (!DosIsOpen(file)) return kDosFileNotOpen;
-  bool ignored = false;
-  const int fault = TakeDosFault(DosOp::Close, NameOf(file), &ignored);
+  const int fault = TakeDosFault(DosOp::Close, NameOf(file));
   const int fd = file.fd;
   file.fd = -1;
   file.device = false;
@@ -238,8 +237,7 @@ int DosClose(DosFile& file) {
 }
 
 int DosErase(std::string_view dosName) {
-  bool ignored = false;
-  int code = TakeDosFault(DosOp::Erase, dosName, &ignored);
+  int code = TakeDosFault(DosOp::Erase, dosName);
   if (code != kDosOk) return code;
   ResolvedName resolved;
   code = Resolve(dosName, resolved);
@@ -254,8 +252,7 @@ int DosErase(std::string_view dosName) {
 }
 
 int DosRename(std::string_view from, std::string_view to) {
-  bool ignored = false;
-  int code = TakeDosFault(DosOp::Rename, from, &ignored);
+  int code = TakeDosFault(DosOp::Rename, from);
   if (code != kDosOk) return code;
   ResolvedName source;
   code = Resolve(from, source);
