@@ -16,7 +16,6 @@ namespace {
 struct TerminalState {
   int fd = -1;
   termios saved{};
-  termios raw{};
   bool inRaw = false;
   bool exitHookSet = false;
 };
@@ -86,13 +85,12 @@ bool TerminalOpen() {
     return false;
   }
   terminal.fd = fd;
-  terminal.raw = RawModes(terminal.saved);
   if (!terminal.exitHookSet) {
     std::atexit(&RestoreAtExit);
     terminal.exitHookSet = true;
   }
   Catch(SIGWINCH, &OnResizeSignal);
-  SetModes(terminal.raw);
+  SetModes(RawModes(terminal.saved));
   terminal.inRaw = true;
   return true;
 }
@@ -152,18 +150,8 @@ bool TerminalTakeResize() {
   return true;
 }
 
-void TerminalSuspend() {
+void TerminalRestore() {
   if (terminal.fd < 0 || !terminal.inRaw) return;
   SetModes(terminal.saved);
   terminal.inRaw = false;
-}
-
-void TerminalResume() {
-  if (terminal.fd < 0 || terminal.inRaw) return;
-  SetModes(terminal.raw);
-  terminal.inRaw = true;
-}
-
-void TerminalRestore() {
-  TerminalSuspend();
 }

@@ -23,8 +23,5 @@ int TerminalRead(uint8_t* buffer, size_t capacity, int timeoutMs);
 bool TerminalBreakSignalled();
 // True once after each SIGWINCH.
 bool TerminalTakeResize();
-// Leaves raw mode for a child program and enters it again afterwards.
-void TerminalSuspend();
-void TerminalResume();
 // Restores the saved modes; safe to call more than once.
 void TerminalRestore();

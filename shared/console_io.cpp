@@ -196,21 +196,6 @@ void ConsoleIoEnd() {
   TerminalRestore();
 }
 
-void ConsoleIoSuspend() {
-  if (!Io.terminal) return;
-  Render();
-  TerminalSuspend();
-}
-
-void ConsoleIoResume() {
-  if (!Io.terminal) return;
-  TerminalResume();
-  int columns = kScreenWidth, rows = kMinScreenRows;
-  TerminalSize(&columns, &rows);
-  SetRenderSize(columns, rows);
-  InvalidateScreen();
-}
-
 void PushConsoleKeys(std::string_view terminalBytes) {
   Decode(reinterpret_cast<const uint8_t*>(terminalBytes.data()), terminalBytes.size());
   FlushDecoder();

@@ -30,10 +30,6 @@ void ConsoleIoDiscardKeys();
 void ConsoleIoFlush();
 // Final render, cursor at the model's cursor, colours reset, terminal modes restored.
 void ConsoleIoEnd();
-// For a child program that shares the terminal: flush and leave raw mode / enter it again and
-// redraw from the model.
-void ConsoleIoSuspend();
-void ConsoleIoResume();
 // Tests: bytes as the terminal would send them, decoded by the key decoder.
 void PushConsoleKeys(std::string_view terminalBytes);
 // Tests: one decoded key directly.
