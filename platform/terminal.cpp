@@ -95,10 +95,6 @@ bool TerminalOpen() {
   return true;
 }
 
-bool TerminalPresent() {
-  return terminal.fd >= 0;
-}
-
 void TerminalSize(int* columns, int* rows) {
   *columns = 80;
   *rows = 25;

@@ -12,7 +12,6 @@
 // signals from keys, no output post-processing) and installs a SIGWINCH handler that flags a
 // resize. Returns false when absent.
 bool TerminalOpen();
-bool TerminalPresent();
 // Rows and columns as the terminal reports them (25 x 80 when absent or unknown).
 void TerminalSize(int* columns, int* rows);
 void TerminalWrite(const char* bytes, size_t size);
