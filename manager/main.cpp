@@ -11,7 +11,8 @@ int main() {
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {
-    std::fputs("flagmgr: needs a terminal\n", stderr);
+    std::fputs("flagmgr: needs a terminal: none could be opened, or TORVIK_CONSOLE=none is set\n",
+               stderr);
     EndProgram(1);
   }
   ClearWindow();
