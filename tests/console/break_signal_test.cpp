@@ -12,7 +12,7 @@
 namespace {
 
 TEST(BreakSignal, WithoutATerminalASignalIsCtrlBreakAtTheNextWrite) {
-  SetProgramExitHook(&ThrowOnProgramEnd);
+  InstallThrowingExitHook();
   setenv("TORVIK_CONSOLE", "none", 1);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     ConsoleStartUp();

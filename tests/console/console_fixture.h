@@ -11,20 +11,12 @@
 #include "platform/program_end.h"
 #include "shared/console.h"
 #include "shared/console_io.h"
-
-struct ProgramEnded {
-  int status;
-  bool runError;
-};
-
-inline void ThrowOnProgramEnd(int status, bool runError, uint32_t) {
-  throw ProgramEnded{status, runError};
-}
+#include "tests/support/program_exit.h"
 
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProgramExitHook(&ThrowOnProgramEnd);
+    InstallThrowingExitHook();
     ConsoleStartUpForTest();
   }
 };

@@ -168,23 +168,13 @@ std::vector<std::string> PacketEntries(const std::string& packet) {
   return names;
 }
 
-namespace {
-void ThrowOnExit(int status, bool runError, uint32_t) {
-  throw ProgramEnded{status, runError};
-}
-}  // namespace
-
-void InstallThrowingExitHook() {
-  SetProgramExitHook(ThrowOnExit);
-}
-
 ProgramEnded RunDoorInProcess() {
   // A port left open by an earlier run in this process is closed, as the end of that program
   // would have done.
   if (DosIsOpen(PortFile.file)) TextClose(PortFile);
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
-  ProgramEnded ended{-1, false};
+  ProgramEnded ended{-1, false, 0};
   try {
     RunDoor();
   } catch (const ProgramEnded& end) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_exit.h"
+
 // VELDRA.CFG whose line 5 is `packetBase`; SFDOORS.DAT with the caller's name on line 2 and
 // the port number on line 6. CR LF line ends.
 std::string VeldraCfg(const std::string& packetBase);
@@ -58,12 +60,6 @@ ProgramRun RunFlagdoor(const std::vector<std::string>& env);
 // The names in a ZIP archive, in archive order, as `unzip -l` lists them; none when missing.
 std::vector<std::string> PacketEntries(const std::string& packet);
 
-// An end of the program seen in-process: the exit hook throws this.
-struct ProgramEnded {
-  int status;
-  bool runError;
-};
-void InstallThrowingExitHook();
 // ConsoleStartUpForTest, then the run sequence until it ends.
 ProgramEnded RunDoorInProcess();
 // The console model's rows as text, blanks at the right trimmed; row 1 first.

@@ -14,25 +14,16 @@
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// How the program would have ended, caught in-process instead.
-struct ProgramExit {
-  int status;
-  bool runError;
-};
-
-void ThrowProgramExit(int status, bool runError, uint32_t /*location*/) {
-  throw ProgramExit{status, runError};
-}
 
 // The run-time error that `action` ends with, or 0 when it returns normally.
 int RunErrorOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const ProgramExit& exit) {
+  } catch (const ProgramEnded& exit) {
     EXPECT_TRUE(exit.runError) << "an orderly end, status " << exit.status;
     return exit.status;
   }
@@ -92,7 +83,7 @@ class FlagListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearDosFaults();
-    SetProgramExitHook(ThrowProgramExit);
+    InstallThrowingExitHook();
   }
   void TearDown() override {
     SetProgramExitHook(nullptr);

@@ -10,22 +10,14 @@
 #include "shared/console.h"
 #include "shared/console_io.h"
 #include "shared/flag_record.h"
+#include "tests/support/program_exit.h"
 
 namespace menu_test {
-
-struct ProgramEnded {
-  int status;
-  bool runError;
-};
-
-inline void ThrowOnEnd(int status, bool runError, uint32_t) {
-  throw ProgramEnded{status, runError};
-}
 
 // The state a command starts in: the menu window (rows 7 to 23), light cyan on black.
 inline void StartInMenuWindow() {
   ConsoleStartUpForTest();
-  SetProgramExitHook(ThrowOnEnd);
+  InstallThrowingExitHook();
   SetWindow(1, 7, 80, 23);
   SetForeground(11);
   SetBackground(0);

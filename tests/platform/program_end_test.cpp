@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/process.h"
+#include "tests/support/program_exit.h"
 
 namespace {
 
@@ -32,29 +33,20 @@ TEST(ProgramEnd, ReportLineFormat) {
   }
 }
 
-// How a test sees a run-time error in-process: a hook that throws instead of exiting.
-struct ProgramExit {
-  int status;
-  bool runError;
-  uint32_t location;
-};
-void ThrowingHook(int status, bool runError, uint32_t location) {
-  throw ProgramExit{status, runError, location};
-}
 int HandlerCalls = 0;
 void CountingHandler() {
   ++HandlerCalls;
 }
 
 TEST(ProgramEnd, HookSeesRunErrorsAndOrderlyEnds) {
-  SetProgramExitHook(ThrowingHook);
+  InstallThrowingExitHook();
   SetProgramEndHandler(CountingHandler);
   HandlerCalls = 0;
   try {
     CheckIo(kDosOk);  // no error: returns
     CheckIo(kDosShortWrite);
     FAIL() << "CheckIo returned";
-  } catch (const ProgramExit& end) {
+  } catch (const ProgramEnded& end) {
     EXPECT_EQ(end.status, kDosShortWrite);
     EXPECT_TRUE(end.runError);
     EXPECT_NE(end.location, 0u);
@@ -63,7 +55,7 @@ TEST(ProgramEnd, HookSeesRunErrorsAndOrderlyEnds) {
   SetProgramEndHandler(CountingHandler);
   try {
     EndProgram(0);
-  } catch (const ProgramExit& end) {
+  } catch (const ProgramEnded& end) {
     EXPECT_EQ(end.status, 0);
     EXPECT_FALSE(end.runError);
   }
