@@ -1,9 +1,18 @@
-// A whole door run on a full flag list (32767 records, the caller's flag last), beside the
-// time `cat` takes to read the same list, in the same run. Each door run finds the flag,
-// packs the file, compacts the list and logs; the list is put back outside the timing.
+// Whole door runs beside the floor that no delivery can go below, measured in the same run.
+//
+// A delivery is the real flagdoor -> doscmd -> pkzip -> zip on a list of 10, 1000 or 32767
+// records whose last record is the caller's flag. Its floor is what the delivery cannot do
+// without: nine process starts (the door, five notices through the interpreter, the
+// interpreter, pkzip and zip) of a minimal static program, zip adding the same file to a fresh
+// packet, and a cp of the list (the compaction writes the list once). A scan that finds no flag
+// for the caller is set beside cat reading the same list. Repetitions run interleaved in a
+// random order and the median stands for each figure. The door's peak resident memory is read
+// at its exit, once per size, outside the timing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +33,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRecords = 32767;
+constexpr int kRepetitions = 21;
+constexpr int kIterations = 3;
+constexpr int kProgramStarts = 9;
 
 std::string Record(const std::string& user, const std::string& file, const std::string& del) {
   std::string record(71, '\0');
@@ -41,26 +53,40 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A working directory as a BBS node has it, made once for the whole program.
-struct Node {
-  std::string dir;
+// A list of `records` records, other users' flags first, the caller's flag last.
+std::string ListOf(int records) {
   std::string list;
+  list.reserve(static_cast<size_t>(records) * 71);
+  for (int i = 1; i < records; ++i) {
+    list += Record("USER " + std::to_string(i), "FILE" + std::to_string(i % 100) + ".TXT", "NO");
+  }
+  list += Record("JOHN DOE", "REPORT.TXT", "NO");
+  return list;
+}
+
+// Three working directories as a BBS node has them, made once for the whole program: one
+// whose caller has the last flag, one whose caller has none, and one for the floor.
+struct Node {
+  std::string root, serve, scan, floor;
+  std::map<int, std::string> lists;
+  std::map<std::string, int> listIn;  // the size of the list each directory holds now
   std::vector<std::string> envStore;
   std::vector<char*> envp;
 
   Node() {
     char pattern[] = "/tmp/torvik-bench-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    std::filesystem::current_path(dir);
-    WriteFile("VELDRA.CFG", "1\r\n2\r\n3\r\n4\r\nJOHNBBS\r\n");
-    WriteFile("SFDOORS.DAT", "1\r\nJohn Doe\r\n3\r\n4\r\n5\r\n1\r\n");
-    WriteFile("REPORT.TXT", std::string(4096, 'r'));
-    list.reserve(static_cast<size_t>(kRecords) * 71);
-    for (int i = 1; i < kRecords; ++i) {
-      list += Record("USER " + std::to_string(i), "FILE" + std::to_string(i % 100) + ".TXT", "NO");
+    root = pattern;
+    serve = root + "/serve";
+    scan = root + "/scan";
+    floor = root + "/floor";
+    for (const std::string* dir : {&serve, &scan, &floor}) {
+      std::filesystem::create_directory(*dir);
+      WriteFile(*dir + "/VELDRA.CFG", "1\r\n2\r\n3\r\n4\r\nJOHNBBS\r\n");
+      WriteFile(*dir + "/REPORT.TXT", std::string(4096, 'r'));
     }
-    list += Record("JOHN DOE", "REPORT.TXT", "NO");
+    WriteFile(serve + "/SFDOORS.DAT", "1\r\nJohn Doe\r\n3\r\n4\r\n5\r\n1\r\n");
+    WriteFile(scan + "/SFDOORS.DAT", "1\r\nSomeone Else\r\n3\r\n4\r\n5\r\n1\r\n");
     const std::string bin = TORVIK_BIN_DIR;
     const char* path = std::getenv("PATH");
     envStore = {"COMSPEC=" + bin + "/doscmd", "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
@@ -70,14 +96,26 @@ struct Node {
   }
   ~Node() {
     std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(dir, ignored);
+    std::filesystem::remove_all(root, ignored);
   }
-  void Reset() const {
-    WriteFile("TORVIK.LST", list);
-    std::remove("TORVIK.BAK");
-    std::remove("JOHNBBS.QWK");
-    std::remove("torvik.LOG");
+  const std::string& List(int records) {
+    auto found = lists.find(records);
+    if (found == lists.end()) found = lists.emplace(records, ListOf(records)).first;
+    return found->second;
+  }
+  // Puts a list of `records` records in `dir` unless it holds one already.
+  void PutList(const std::string& dir, int records) {
+    if (listIn[dir] == records) return;
+    WriteFile(dir + "/TORVIK.LST", List(records));
+    listIn[dir] = records;
+  }
+  // The serving directory as it was before a delivery.
+  void ResetServe(int records) {
+    listIn[serve] = 0;
+    PutList(serve, records);
+    for (const char* name : {"TORVIK.BAK", "JOHNBBS.QWK", "torvik.LOG"}) {
+      std::remove((serve + "/" + name).c_str());
+    }
   }
 };
 
@@ -86,14 +124,23 @@ Node& TheNode() {
   return node;
 }
 
-// Spawns a program with its standard output on /dev/null and waits; returns its status.
-int Spawn(const std::vector<std::string>& args, char* const* envp) {
-  std::vector<std::string> store = args;
+std::string Bin(const char* program) {
+  return std::string(TORVIK_BIN_DIR) + "/" + program;
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
-  for (auto& arg : store) argv.push_back(arg.data());
+  for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  return argv;
+}
+
+// Starts a program in `dir` with its standard output on /dev/null and waits; returns its status.
+int Spawn(const std::string& dir, std::vector<std::string> args, char* const* envp) {
+  std::vector<char*> argv = Argv(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
@@ -105,50 +152,132 @@ int Spawn(const std::vector<std::string>& args, char* const* envp) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-void BM_DoorRunOnFullList(benchmark::State& state) {
+// The peak resident memory in KiB (VmHWM) of the door's own process, read while it is stopped
+// at its exit; the programs it starts are not counted. 0 when it cannot be read.
+double DoorPeakKiB(const std::string& dir, char* const* envp) {
+  std::vector<std::string> args{Bin("flagdoor")};
+  std::vector<char*> argv = Argv(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, 1) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    execve(argv[0], argv.data(), envp);
+    _exit(127);
+  }
+  double peak = 0;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return 0;  // stopped at exec
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+    long signal = WSTOPSIG(status);
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(proc, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::strtod(line.c_str() + 6, nullptr);
+      }
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(signal));
+  }
+  return peak;
+}
+
+void BM_Delivery(benchmark::State& state) {
   Node& node = TheNode();
-  const std::string door = std::string(TORVIK_BIN_DIR) + "/flagdoor";
+  const int records = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    node.Reset();
+    node.ResetServe(records);
     state.ResumeTiming();
-    if (Spawn({door}, node.envp.data()) != 0) state.SkipWithError("flagdoor failed");
+    if (Spawn(node.serve, {Bin("flagdoor")}, node.envp.data()) != 0) {
+      state.SkipWithError("flagdoor failed");
+    }
   }
   // The timing has stopped here. The last run served the last record: the list lost one.
-  if (std::filesystem::file_size("TORVIK.LST") != static_cast<uintmax_t>(kRecords - 1) * 71) {
+  const uintmax_t left = std::filesystem::file_size(node.serve + "/TORVIK.LST");
+  if (left != static_cast<uintmax_t>(records - 1) * 71 ||
+      !std::filesystem::exists(node.serve + "/JOHNBBS.QWK")) {
     state.SkipWithError("the caller's flag was not served");
   }
-  state.counters["records"] = kRecords;
+  node.ResetServe(records);
+  state.counters["peak_KiB"] = DoorPeakKiB(node.serve, node.envp.data());
+  state.counters["records"] = records;
 }
-BENCHMARK(BM_DoorRunOnFullList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The same list without a flag for this caller: the scan and the four notices, no packing and
-// no compaction.
-void BM_DoorRunNothingServed(benchmark::State& state) {
+void BM_Floor(benchmark::State& state) {
   Node& node = TheNode();
-  node.Reset();
-  const std::string door = std::string(TORVIK_BIN_DIR) + "/flagdoor";
-  WriteFile("SFDOORS.DAT", "1\r\nSomeone Else\r\n3\r\n4\r\n5\r\n1\r\n");
+  const int records = static_cast<int>(state.range(0));
+  const std::string minimal = Bin("minimal_start");
   for (auto _ : state) {
-    if (Spawn({door}, node.envp.data()) != 0) state.SkipWithError("flagdoor failed");
+    state.PauseTiming();
+    node.PutList(node.floor, records);
+    std::remove((node.floor + "/JOHNBBS.QWK").c_str());
+    std::remove((node.floor + "/TORVIK.NEW").c_str());
+    state.ResumeTiming();
+    for (int i = 0; i < kProgramStarts; ++i) Spawn(node.floor, {minimal}, environ);
+    if (Spawn(node.floor, {"/usr/bin/zip", "-j", "-q", "JOHNBBS.QWK", "REPORT.TXT"}, environ) ||
+        Spawn(node.floor, {"/bin/cp", "TORVIK.LST", "TORVIK.NEW"}, environ)) {
+      state.SkipWithError("zip or cp failed");
+    }
   }
-  WriteFile("SFDOORS.DAT", "1\r\nJohn Doe\r\n3\r\n4\r\n5\r\n1\r\n");
-  state.counters["records"] = kRecords;
+  state.counters["records"] = records;
 }
-BENCHMARK(BM_DoorRunNothingServed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_CatTheSameList(benchmark::State& state) {
+void BM_ScanNothingServed(benchmark::State& state) {
   Node& node = TheNode();
-  node.Reset();
+  const int records = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    if (Spawn({"/bin/cat", "TORVIK.LST"}, environ) != 0) state.SkipWithError("cat failed");
+    state.PauseTiming();
+    node.PutList(node.scan, records);
+    state.ResumeTiming();
+    if (Spawn(node.scan, {Bin("flagdoor")}, node.envp.data()) != 0) {
+      state.SkipWithError("flagdoor failed");
+    }
   }
-  state.counters["bytes"] = static_cast<double>(node.list.size());
+  state.counters["peak_KiB"] = DoorPeakKiB(node.scan, node.envp.data());
+  state.counters["records"] = records;
 }
-BENCHMARK(BM_CatTheSameList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_Cat(benchmark::State& state) {
+  Node& node = TheNode();
+  const int records = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    node.PutList(node.scan, records);
+    state.ResumeTiming();
+    if (Spawn(node.scan, {"/bin/cat", "TORVIK.LST"}, environ) != 0) {
+      state.SkipWithError("cat failed");
+    }
+  }
+  state.counters["records"] = records;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10)->Arg(1000)->Arg(32767);
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+  b->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_Delivery)->Apply(Sizes);
+BENCHMARK(BM_Floor)->Apply(Sizes);
+BENCHMARK(BM_ScanNothingServed)->Apply(Sizes);
+BENCHMARK(BM_Cat)->Apply(Sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunWithRatios(argc, argv, "BM_CatTheSameList", "cat reading the same list");
+  // Repetitions run in a random order, so that a slow moment of the machine falls on every
+  // figure alike; a flag on the command line still overrides this.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  RatioReporter reporter("BM_Floor", "the floor (BM_Floor) or cat (BM_Cat), with the same records");
+  reporter.CompareWith("BM_ScanNothingServed", "BM_Cat");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
 }

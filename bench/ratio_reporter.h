@@ -1,6 +1,7 @@
 // A console reporter that, after the usual table, prints each benchmark's real time divided by
 // that of a baseline measured in the same run: the baseline with the same arguments, or the
-// one without arguments. With repetitions the median stands for a benchmark.
+// one without arguments. With repetitions the median stands for a benchmark. One baseline
+// serves every benchmark unless a benchmark is given a baseline of its own.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
         baseline_(std::move(baseline)),
         what_(std::move(what)) {}
+
+  // Compares `benchmark` (a function name) with `baseline` instead of the common baseline.
+  void CompareWith(const std::string& benchmark, const std::string& baseline) {
+    baselineOf_[benchmark] = baseline;
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -38,8 +44,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nReal time relative to %s, measured in the same run\n", what_.c_str());
     std::printf("%-36s %14s %12s\n", "benchmark", "real ms", "ratio");
     for (const Key& key : order_) {
-      if (key.first == baseline_) continue;
-      const double base = BaselineFor(key.second);
+      if (IsBaseline(key.first)) continue;
+      const double base = BaselineFor(key.first, key.second);
       const std::string name = key.second.empty() ? key.first : key.first + "/" + key.second;
       if (base <= 0) continue;
       std::printf("%-36s %14.3f %12.3f\n", name.c_str(), times_[key], times_[key] / base);
@@ -50,14 +56,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   using Key = std::pair<std::string, std::string>;
 
-  double BaselineFor(const std::string& args) const {
-    auto found = times_.find({baseline_, args});
-    if (found == times_.end()) found = times_.find({baseline_, ""});
+  bool IsBaseline(const std::string& function) const {
+    if (function == baseline_) return true;
+    for (const auto& pair : baselineOf_) {
+      if (pair.second == function) return true;
+    }
+    return false;
+  }
+
+  double BaselineFor(const std::string& function, const std::string& args) const {
+    const auto own = baselineOf_.find(function);
+    const std::string& baseline = own == baselineOf_.end() ? baseline_ : own->second;
+    auto found = times_.find({baseline, args});
+    if (found == times_.end()) found = times_.find({baseline, ""});
     return found == times_.end() ? 0.0 : found->second;
   }
 
   std::string baseline_;
   std::string what_;
+  std::map<std::string, std::string> baselineOf_;
   std::map<Key, double> times_;
   std::vector<Key> order_;
 };
