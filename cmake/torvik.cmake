@@ -22,6 +22,17 @@ function(torvik_program name dir)
     target_link_libraries(${name} PRIVATE ${ARGN})
     # The run-time error report prints code offsets; keep the symbols for addr2line.
     target_link_options(${name} PRIVATE -rdynamic)
+    torvik_static_link(${name})
+  endif()
+endfunction()
+
+# torvik_static_link(TARGET): a program of ours is linked fully static, so that it starts
+# without the dynamic loader mapping and relocating the C and C++ runtime (a delivery starts
+# nine of them). The image is a fixed-address one: the run-time error report then prints the
+# call's own address, which is what addr2line reads. The sanitizers need their shared runtime.
+function(torvik_static_link name)
+  if(TORVIK_STATIC AND NOT TORVIK_SANITIZE)
+    target_link_options(${name} PRIVATE -static)
   endif()
 endfunction()
 

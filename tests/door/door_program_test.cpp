@@ -2,6 +2,7 @@
 // caller's COM1, no local console. The caller's side is read byte for byte from the pty.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/door/door_fixture.h"
+#include "tests/support/code_location.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -303,6 +305,13 @@ TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   EXPECT_TRUE(
       std::regex_match(run.output, std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
       << run.output;
+  // The location names the failed open of the log in the real program, as built for a node.
+  if (access("/usr/bin/addr2line", X_OK) == 0 && run.output.size() > 30) {
+    const int line = SourceLineOf(TORVIK_SOURCE_DIR "/door/delivery_log.cpp",
+                                  "CheckIo(TextCreate(LogFile, kLogName))");
+    EXPECT_EQ(Addr2Line(TORVIK_BIN_DIR "/flagdoor", run.output.substr(21, 9)),
+              "delivery_log.cpp:" + std::to_string(line));
+  }
   // The delivery itself is complete; only the closing notices are missing.
   EXPECT_EQ(pty.Drain(), kOpening + kFound);
   EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});

@@ -1,6 +1,6 @@
-// The door allocates no memory at run time: a whole delivery, with the allocation counter
-// preloaded, reports no allocation once main has started, other than the time zone that the
-// door has the C library load during start-up.
+// The door allocates no memory at run time: a whole delivery by the door's test build with the
+// allocation counter linked in reports no allocation once main has started, other than the
+// time zone that the door has the C library load during start-up.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -13,7 +13,7 @@
 namespace {
 
 TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
-#if defined(TORVIK_SANITIZE) || !defined(TORVIK_ALLOC_COUNTER)
+#if defined(TORVIK_SANITIZE) || !defined(TORVIK_COUNTED_DOOR)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
   TempDir dir;
@@ -29,12 +29,11 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
   std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
   const std::string report = dir.path() + "/allocations";
   SetVariable(env, "TORVIK_ALLOC_REPORT", report);
-  SetVariable(env, "LD_PRELOAD", TORVIK_ALLOC_COUNTER);
   // The system clock and the system's time zone, as on a node.
   RemoveVariable(env, "TORVIK_CLOCK");
   RemoveVariable(env, "TZ");
 
-  const ProgramRun run = RunFlagdoor(env);
+  const ProgramRun run = RunBinary(TORVIK_COUNTED_DOOR, {}, env);
 
   ASSERT_EQ(run.status, 0) << run.output;
   // The run went the whole way: packed, cleared, erased, logged, closing notices sent.

@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/process.h"
+#include "tests/support/code_location.h"
 #include "tests/support/program_exit.h"
 
 namespace {
@@ -81,43 +82,14 @@ TEST(ProgramEndChild, FailsWithARunError) {
   // clang-format on
 }
 
-void Collect(const char* bytes, size_t size, void* context) {
-  static_cast<std::string*>(context)->append(bytes, size);
-}
-
 std::string SelfPath() {
   char path[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-// The line, as "file:line", that addr2line names for a location printed by the report.
-std::string Addr2Line(const std::string& program, const std::string& location) {
-  std::string address = "0x" + location.substr(0, 4) + location.substr(5, 4);
-  char tool[] = "/usr/bin/addr2line";
-  char e[] = "-e";
-  char* argv[] = {tool, e, const_cast<char*>(program.c_str()), address.data(), nullptr};
-  std::string out;
-  const ProcessResult result = RunProgram(tool, argv, environ, Collect, &out);
-  EXPECT_TRUE(result.started);
-  const size_t slash = out.rfind('/', out.find(':'));
-  out = out.substr(slash == std::string::npos ? 0 : slash + 1);
-  return out.substr(0, out.find_first_of(" \n"));
-}
-
-// Finds the line of PrintsRunError in this file for a given mode by reading the source.
-int SourceLineOf(const char* needle) {
-  FILE* source = std::fopen(TORVIK_SOURCE_DIR "/tests/platform/program_end_test.cpp", "r");
-  if (!source) return 0;
-  char line[512];
-  int number = 0;
-  int found = 0;
-  while (std::fgets(line, sizeof line, source)) {
-    ++number;
-    if (std::strstr(line, needle) && std::strstr(line, "ReportLine = __LINE__")) found = number;
-  }
-  std::fclose(source);
-  return found;
+void Collect(const char* bytes, size_t size, void* context) {
+  static_cast<std::string*>(context)->append(bytes, size);
 }
 
 TEST(ProgramEnd, ReportNamesTheSourceLine) {
@@ -154,7 +126,9 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
     EXPECT_LT(out.find("handler ran"), at);
 
     const std::string where = Addr2Line(self, report.substr(21, 9));
-    EXPECT_EQ(where, "program_end_test.cpp:" + std::to_string(SourceLineOf(c.needle))) << report;
+    const int line = SourceLineOf(TORVIK_SOURCE_DIR "/tests/platform/program_end_test.cpp",
+                                  std::string("ReportLine = __LINE__; ") + c.needle);
+    EXPECT_EQ(where, "program_end_test.cpp:" + std::to_string(line)) << report;
   }
 }
 
