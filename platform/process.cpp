@@ -97,3 +97,9 @@ ProcessResult RunProgram(const char* path, char* const argv[], char* const envp[
   result.status = WaitFor(pid);
   return result;
 }
+
+void ReplaceProcess(const char* path, char* const argv[], char* const envp[]) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  execve(path, argv, envp);
+}

@@ -17,3 +17,9 @@ using ProcessOutputSink = void (*)(const char* bytes, size_t size, void* context
 // Allocates no heap memory.
 ProcessResult RunProgram(const char* path, char* const argv[], char* const envp[],
                          ProcessOutputSink sink = nullptr, void* context = nullptr);
+
+// Runs `path` (a Linux path, no search) with `argv` and `envp` in place of this program: the
+// process, its descriptors (redirections included) and whoever waits for it go over to the new
+// program, whose status becomes this process's. Buffered standard output is written first.
+// Returns only when the program cannot be started.
+void ReplaceProcess(const char* path, char* const argv[], char* const envp[]);

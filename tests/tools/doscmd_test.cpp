@@ -146,6 +146,17 @@ TEST(DoscmdProgram, ExitStatusIsPassedThrough) {
   EXPECT_EQ(Doscmd({"/c .\\EXIT7"}).status, 7);
 }
 
+// Nothing is left to do after a program, so it takes the interpreter's place: its parent is
+// whoever started doscmd, and its redirection is in place.
+TEST(DoscmdProgram, TheProgramTakesTheInterpretersPlace) {
+  TempDir dir;
+  WriteFileBytes("parent", "#!/bin/sh\necho $PPID\n");
+  chmod("parent", 0755);
+  ToolRun run = Doscmd({"/c .\\PARENT > OUT.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), std::to_string(getpid()) + "\n");
+}
+
 TEST(DoscmdProgram, AMissingProgramIsABadCommand) {
   TempDir dir;
   WriteFileBytes("exit7", "#!/bin/sh\nexit 7\n");

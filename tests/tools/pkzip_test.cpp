@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
@@ -146,6 +147,27 @@ TEST(Pkzip, ZipsOwnFailureStatusIsPassedOn) {
   ToolRun run = Pkzip({"BROKEN.QWK", "a.txt"});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.status, 1);  // zip's own code, not one of pkzip's refusals
+}
+
+// zip takes pkzip's place when nothing is left to do after it; an archive name without an
+// extension is worked on under a stand-in name, so pkzip waits to give the name back.
+TEST(Pkzip, ZipTakesItsPlaceUnlessAStandInNameMustBeGivenBack) {
+  struct Case {
+    const char* archive;
+    bool handedOver;
+  };
+  for (const Case& c : {Case{"P.QWK", true}, Case{"PACKET", false}}) {
+    TempDir dir;
+    WriteFileBytes("a.txt", "A");
+    mkdir("fake", 0755);
+    WriteFileBytes("fake/zip", "#!/bin/sh\necho $PPID > parent.txt\nexec /usr/bin/zip \"$@\"\n");
+    chmod("fake/zip", 0755);
+    ToolRun run = Pkzip({c.archive, "a.txt", "-o"}, dir.path() + "/fake:" + ToolSearchPath());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Entries(c.archive), "a.txt\n") << c.archive;
+    EXPECT_EQ(ReadFileBytes("parent.txt") == std::to_string(getpid()) + "\n", c.handedOver)
+        << c.archive;
+  }
 }
 
 // The door's own command tail, through the command interpreter.

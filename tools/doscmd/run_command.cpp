@@ -85,13 +85,12 @@ int RunProgramCommand(std::string_view command) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // Nothing is left to do after the program, so it takes this process's place: its status is
+  // the interpreter's, and no second process is started and waited for.
   std::fflush(nullptr);
-  ProcessResult result = RunProgram(hostPath.c_str(), argv.data(), environ);
-  if (!result.started) {
-    Complain("Bad command or file name");
-    return 1;
-  }
-  return result.status;
+  ReplaceProcess(hostPath.c_str(), argv.data(), environ);
+  Complain("Bad command or file name");
+  return 1;
 }
 
 }  // namespace

@@ -102,9 +102,15 @@ int AddToArchive(const PkzipRequest& request, std::string_view searchPath) {
   argv.push_back(nullptr);
 
   std::fflush(nullptr);
+  if (!standIn) {
+    // Nothing is left to do after zip (it sets the archive's time itself with -o), so zip
+    // takes this process's place and its status is pkzip's.
+    ReplaceProcess(zipPath.c_str(), argv.data(), environ);
+    return Fail("cannot start " + zipPath);
+  }
+  // The stand-in name must be given back once zip has ended.
   ProcessResult result = RunProgram(zipPath.c_str(), argv.data(), environ);
-  if (standIn && access(workPath.c_str(), F_OK) == 0 &&
-      rename(workPath.c_str(), archivePath.c_str()) != 0) {
+  if (access(workPath.c_str(), F_OK) == 0 && rename(workPath.c_str(), archivePath.c_str()) != 0) {
     return Fail("cannot rename " + workPath + " to " + request.archive);
   }
   if (!result.started) return Fail("cannot start " + zipPath);
