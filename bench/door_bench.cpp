@@ -225,33 +225,28 @@ void BM_Floor(benchmark::State& state) {
   state.counters["records"] = records;
 }
 
-void BM_ScanNothingServed(benchmark::State& state) {
+// Times one program per iteration in the scanning directory, on a list of the state's size.
+void TimeOnScanList(benchmark::State& state, const std::vector<std::string>& args,
+                    char* const* envp) {
   Node& node = TheNode();
   const int records = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     node.PutList(node.scan, records);
     state.ResumeTiming();
-    if (Spawn(node.scan, {Bin("flagdoor")}, node.envp.data()) != 0) {
-      state.SkipWithError("flagdoor failed");
-    }
+    if (Spawn(node.scan, args, envp) != 0) state.SkipWithError("the program failed");
   }
-  state.counters["peak_KiB"] = DoorPeakKiB(node.scan, node.envp.data());
   state.counters["records"] = records;
 }
 
-void BM_Cat(benchmark::State& state) {
+void BM_ScanNothingServed(benchmark::State& state) {
   Node& node = TheNode();
-  const int records = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    node.PutList(node.scan, records);
-    state.ResumeTiming();
-    if (Spawn(node.scan, {"/bin/cat", "TORVIK.LST"}, environ) != 0) {
-      state.SkipWithError("cat failed");
-    }
-  }
-  state.counters["records"] = records;
+  TimeOnScanList(state, {Bin("flagdoor")}, node.envp.data());
+  state.counters["peak_KiB"] = DoorPeakKiB(node.scan, node.envp.data());
+}
+
+void BM_Cat(benchmark::State& state) {
+  TimeOnScanList(state, {"/bin/cat", "TORVIK.LST"}, environ);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
