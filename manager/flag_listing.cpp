@@ -34,22 +34,19 @@ void BeginFlagListing(FlagListing form) {
 }
 
 void WriteFlagListing(const FlagRecord& record) {
-  if (Form == FlagListing::Lines) {
-    PutField(record.UserName.View());
-    Put("\t");
-    PutField(record.DeleteFlag.View());
-    Put("\t");
-    PutField(record.FileToSend.View());
-    Put("\n");
-  } else {
-    Put(Written == 0 ? "\n  {\"user\": \"" : ",\n  {\"user\": \"");
-    PutField(record.UserName.View());
-    Put("\", \"delete\": \"");
-    PutField(record.DeleteFlag.View());
-    Put("\", \"file\": \"");
-    PutField(record.FileToSend.View());
-    Put("\"}");
-  }
+  // What stands before, between and after the three fields, in each form.
+  static constexpr std::string_view kLines[4] = {"", "\t", "\t", "\n"};
+  static constexpr std::string_view kJson[4] = {"  {\"user\": \"", "\", \"delete\": \"",
+                                                "\", \"file\": \"", "\"}"};
+  const std::string_view* around = Form == FlagListing::Lines ? kLines : kJson;
+  if (Form == FlagListing::Json) Put(Written == 0 ? "\n" : ",\n");
+  Put(around[0]);
+  PutField(record.UserName.View());
+  Put(around[1]);
+  PutField(record.DeleteFlag.View());
+  Put(around[2]);
+  PutField(record.FileToSend.View());
+  Put(around[3]);
   ++Written;
 }
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -56,8 +57,8 @@ void ReportFailuresOnStandardError() {
 }
 
 void SetFileInHand(std::string_view dosName) {
-  const size_t n = dosName.size() < sizeof FileInHand - 1 ? dosName.size() : sizeof FileInHand - 1;
-  std::memcpy(FileInHand, dosName.data(), n);
+  const size_t n = std::min(dosName.size(), sizeof FileInHand - 1);
+  if (n > 0) std::memcpy(FileInHand, dosName.data(), n);
   FileInHand[n] = '\0';
 }
 
@@ -75,9 +76,9 @@ int Complain(int status, std::string_view a, std::string_view b, std::string_vie
   char line[256];
   size_t length = 0;
   for (std::string_view part : {std::string_view("flagmgr: "), a, b, c, d}) {
-    const size_t n =
-        part.size() < sizeof line - 1 - length ? part.size() : sizeof line - 1 - length;
-    std::memcpy(line + length, part.data(), n);
+    // Cut to the line; an empty part may have no characters at all to copy from.
+    const size_t n = std::min(part.size(), sizeof line - 1 - length);
+    if (n > 0) std::memcpy(line + length, part.data(), n);
     length += n;
   }
   line[length++] = '\n';
