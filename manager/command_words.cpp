@@ -94,6 +94,14 @@ uint8_t DeleteAnswer(const WordLine& line) {
   return (line.options & kDeleteOption) != 0 ? 'y' : 'n';
 }
 
+// Closes the list and lets go of its lock, the append under way (if any) done.
+void LetGoOfList() {
+  SetFileInHand(kFlagListName);
+  CloseFlagList();
+  EndFlagAppend();
+  UnlockFlagList();
+}
+
 // Takes the lock and opens the list, after a look at the read-only mark of every file the word
 // is going to change. Returns the record count, or -1 after a refusal (the lock let go).
 int OpenListUnderLock(std::initializer_list<const char*> changed) {
@@ -109,8 +117,7 @@ int OpenListUnderLock(std::initializer_list<const char*> changed) {
   const int count = CountFlags();
   if (count < 0) {
     // Past 32767 the count wraps: a word that went on would see the wrong records.
-    CloseFlagList();
-    UnlockFlagList();
+    LetGoOfList();
     return Complain(-1, kFlagListName, ": more than 32767 records");
   }
   return count;
@@ -121,8 +128,7 @@ bool OpenListToAppend(int adding) {
   const int count = OpenListUnderLock({kFlagListName});
   if (count < 0) return false;
   if (count + adding > kFlagListMaxRecords) {
-    CloseFlagList();
-    UnlockFlagList();
+    LetGoOfList();
     char figures[64];
     std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767", count,
                   adding);
@@ -132,14 +138,6 @@ bool OpenListToAppend(int adding) {
   SeekFlag(count);
   BeginFlagAppend(count);
   return true;
-}
-
-int CloseListAfterAppend() {
-  SetFileInHand(kFlagListName);
-  CloseFlagList();
-  EndFlagAppend();
-  UnlockFlagList();
-  return kWordDone;
 }
 
 int AddWord(const WordLine& line) {
@@ -154,7 +152,8 @@ int AddWord(const WordLine& line) {
   if (!OpenListToAppend(1)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
   WriteFlag();
-  return CloseListAfterAppend();
+  LetGoOfList();
+  return kWordDone;
 }
 
 // The lines of the open group file, read by the same rules as the records are made.
@@ -191,9 +190,7 @@ int AddGroupWord(const WordLine& line) {
   if (!OpenListToAppend(lines)) return kWordRefused;
   SetFileInHand(groupName.View());
   if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
-    CloseFlagList();
-    EndFlagAppend();
-    UnlockFlagList();
+    LetGoOfList();
     return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
   }
   CountedString<30> name;
@@ -205,7 +202,8 @@ int AddGroupWord(const WordLine& line) {
     SetFileInHand(groupName.View());
   }
   CloseGroupFile();
-  return CloseListAfterAppend();
+  LetGoOfList();
+  return kWordDone;
 }
 
 int ListWord(const WordLine& line) {
@@ -223,8 +221,7 @@ int ListWord(const WordLine& line) {
     ReadFlag();
     if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
   }
-  CloseFlagList();
-  UnlockFlagList();
+  LetGoOfList();
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
 }
