@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pkzip/pkzip_arguments.h"
 
 namespace {
