@@ -1,9 +1,12 @@
-// The eight commands of the manager's main menu, and the pieces two of them share.
+// The eight commands of the manager's main menu, and the pieces that several commands, and the
+// command words, share.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "shared/counted_string.h"
+#include "shared/flag_record.h"
 
 void MainMenu();
 
@@ -20,7 +23,16 @@ void PurgeGroupFile();   // P
 // (already upper-cased) cut to 35, "YES" when the delete answer is y or Y, else "NO".
 void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer);
 
-// The existence test of a file to send: opens it for reading and writing and closes it again.
-// When it cannot be opened, the light-red warning with the bell and the proceed question
-// follow. True when the file opened or the operator answered y or Y.
+// The existence test of a file to send: opens it for reading and writing and closes it again
+// at once; true when it opened. Any refusal (missing, read-only, held) counts as missing.
+bool FileToSendExists(std::string_view upperCasedFileName);
+
+// The existence test with the menu's answer to a missing file: opens it for reading and writing and
+// closes it again. When it cannot be opened, the light-red warning with the bell and the proceed
+// question follow. True when the file opened or the operator answered y or Y.
 bool FileFoundOrProceed(std::string_view upperCasedFileName);
+
+// C's keep rule: keeps every record whose UserName differs, byte for byte, from NameToClear
+// (the name C was given, upper-cased and cut to 30).
+extern CountedString<30> NameToClear;
+bool KeepOtherUsers(const FlagRecord& record);

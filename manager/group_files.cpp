@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "manager/commands.h"
+#include "manager/group_file.h"
 #include "manager/group_prompt.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
@@ -12,31 +13,8 @@
 #include "shared/counted_string.h"
 #include "shared/flag_list.h"
 #include "shared/prompts.h"
-#include "shared/text_line.h"
 
 namespace {
-
-// The one group file a command has open.
-TextFile GroupFile;
-
-// True when no character of the group file is left. So a last line without a CR is still
-// read, a CR LF at the very end gives no extra empty line, and an empty file gives no line.
-bool GroupFileEnded() {
-  int error = kDosOk;
-  const bool ended = TextAtEnd(GroupFile, &error);
-  CheckIo(error);
-  return ended;
-}
-
-// The next line of the group file, its first N characters; the rest of the line is skipped.
-template <int N>
-void ReadGroupLine(CountedString<N>& line) {
-  ReadTextLine(GroupFile, line);
-}
-
-void CloseGroupFile() {
-  CheckIo(TextClose(GroupFile));
-}
 
 // The file name directly followed by the message, on a line of its own.
 void WriteGroupMessage(const CountedString<10>& groupName, std::string_view message) {
@@ -62,8 +40,7 @@ void FlagEveryGroupLine() {
   const uint8_t deleteAnswer = AskKey();
   CountedString<30> name;
   while (!GroupFileEnded()) {
-    ReadGroupLine(name);
-    name.UpperCase();
+    ReadGroupUserName(name);
     FillFlagRecord(name.View(), path.View(), deleteAnswer);
     WriteFlag();
   }

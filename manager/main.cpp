@@ -1,13 +1,17 @@
-// flagmgr: the operator's menu for the flag list and the group files.
+// flagmgr: the operator's menu for the flag list and the group files, or with a command word
+// one job on the list for a script.
 #include <cstdio>
 
+#include "manager/command_words.h"
 #include "manager/commands.h"
 #include "platform/program_end.h"
 #include "shared/banner.h"
 #include "shared/console.h"
 #include "shared/console_io.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // With a command word flagmgr does one job on the list for a script, without a screen.
+  if (argc > 1) EndProgram(RunCommandWord(argc, argv));
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {

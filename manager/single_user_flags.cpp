@@ -11,16 +11,11 @@
 #include "shared/flag_list.h"
 #include "shared/prompts.h"
 
-namespace {
-
-// The name C removes, upper-cased; the keep rule reads it.
 CountedString<30> NameToClear;
 
 bool KeepOtherUsers(const FlagRecord& record) {
   return !(record.UserName == NameToClear);
 }
-
-}  // namespace
 
 void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer) {
   FlagBuffer.UserName.Assign(userName);
@@ -28,13 +23,16 @@ void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint
   FlagBuffer.DeleteFlag.Assign(IsYes(deleteAnswer) ? "YES" : "NO");
 }
 
-bool FileFoundOrProceed(std::string_view upperCasedFileName) {
+bool FileToSendExists(std::string_view upperCasedFileName) {
   DosFile file;
   // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
-  if (DosOpen(file, upperCasedFileName, DosAccess::ReadWrite) == kDosOk) {
-    CheckIo(DosClose(file));
-    return true;
-  }
+  if (DosOpen(file, upperCasedFileName, DosAccess::ReadWrite) != kDosOk) return false;
+  CheckIo(DosClose(file));
+  return true;
+}
+
+bool FileFoundOrProceed(std::string_view upperCasedFileName) {
+  if (FileToSendExists(upperCasedFileName)) return true;
   SetForeground(12);
   WriteText(upperCasedFileName);
   WriteText(" can't be found.");

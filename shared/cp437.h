@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The Unicode code point shown for a code page 437 byte; control-range bytes 1-31 and 127 map
 // to their code page 437 glyphs (☺, ♥, ...), byte 0 to a blank.
@@ -11,3 +12,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 size_t Cp437ToUtf8(uint8_t byte, char* out);
 // The code page 437 byte for a typed code point, or -1 when there is none.
 int UnicodeToCp437(char32_t codePoint);
+// Turns UTF-8 text into code page 437 bytes, as typed text becomes keys: ASCII stays itself,
+// every other character becomes its code page 437 byte. Writes at most `capacity` bytes and
+// returns how many the whole text needs (more than `capacity` when it does not fit), or -1
+// when the text is not UTF-8 or holds a character that code page 437 lacks.
+int Utf8ToCp437(std::string_view text, char* out, int capacity);

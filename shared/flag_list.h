@@ -12,6 +12,8 @@ extern FlagRecord FlagBuffer;
 constexpr const char* kFlagListName = "TORVIK.LST";
 constexpr const char* kFlagListNewName = "TORVIK.NEW";
 constexpr const char* kFlagListBackupName = "TORVIK.BAK";
+// The count is a signed 16-bit number, so the list holds at most this many records.
+constexpr int kFlagListMaxRecords = 32767;
 
 // Opens TORVIK.LST for reading and writing at the first record, creating it empty when missing.
 void OpenFlagList();

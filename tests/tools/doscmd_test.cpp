@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/run_tool.h"
 #include "tools/doscmd/command_line.h"
 
 namespace {

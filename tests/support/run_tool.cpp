@@ -1,4 +1,4 @@
-#include "tests/tools/run_tool.h"
+#include "tests/support/run_tool.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,14 +27,6 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-std::string ToolPath(const std::string& program) {
-  return std::string(TORVIK_BIN_DIR) + "/" + program;
-}
-
-std::string ToolSearchPath() {
-  return std::string(TORVIK_BIN_DIR) + ":/usr/local/bin:/usr/bin:/bin";
-}
 
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& args,
                 const std::vector<std::string>& env) {

@@ -1,0 +1,310 @@
+// The command words add, add-group, list and clear: the menu's A, G, V and C for scripts, by
+// the menu's own rules (the same upper-casing and cutting, the same existence test, group file
+// reading and keep rule), under the list's lock, with every problem told on standard error.
+#include "manager/command_words.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "manager/commands.h"
+#include "manager/flag_listing.h"
+#include "manager/group_file.h"
+#include "manager/group_prompt.h"
+#include "manager/word_failures.h"
+#include "platform/dos_file.h"
+#include "platform/text_file.h"
+#include "shared/counted_string.h"
+#include "shared/cp437.h"
+#include "shared/flag_list.h"
+#include "shared/flag_list_lock.h"
+
+const char kFlagmgrUsage[] =
+    "usage: flagmgr                                        the menu\n"
+    "       flagmgr add USER FILE [--delete] [--force]\n"
+    "       flagmgr add-group N FILE [--delete] [--force]\n"
+    "       flagmgr list [USER] [--json]\n"
+    "       flagmgr clear USER\n"
+    "       flagmgr --help\n"
+    "\n"
+    "  add        flags FILE for USER, as the menu's A does\n"
+    "  add-group  flags FILE for every name in the group file TORVKGRP.N (N is 1 to 5), as G\n"
+    "  list       every flag, or those of USER, one a line: user, delete flag, file,\n"
+    "             separated by tabs, in the list's order\n"
+    "  clear      removes every flag of USER, as C does; the list before is kept in TORVIK.BAK\n"
+    "\n"
+    "  --delete   the file is deleted once it has been sent (the flag says YES, else NO)\n"
+    "  --force    flags a file that cannot be opened now\n"
+    "  --json     the flags as a JSON array of {\"user\", \"delete\", \"file\"}\n"
+    "  --         ends the options: the arguments after it are taken as they stand\n"
+    "\n"
+    "Names and files are stored in capitals and cut to 30 and 35 characters; an argument of\n"
+    "more than 40 is refused. Text is UTF-8 on the command line, code page 437 in the list.\n"
+    "Exit status: 0 done, 1 refused or a file failed, 2 a bad command line.\n";
+
+namespace {
+
+enum Option : unsigned { kDeleteOption = 1, kForceOption = 2, kJsonOption = 4 };
+
+// A command line taken apart: the word, its arguments in order, and its options.
+struct WordLine {
+  const char* word = nullptr;
+  const char* args[2] = {};
+  int count = 0;
+  unsigned options = 0;
+};
+
+// The longest line the menu reads for a name or a file; a longer argument is refused rather
+// than cut where nobody sees it.
+constexpr int kLongestArgument = 40;
+
+// An argument as the menu would hold it typed: code page 437, at most 40 characters.
+bool TakeText(const WordLine& line, int index, const char* what, CountedString<40>& text) {
+  char bytes[kLongestArgument];
+  const char* arg = line.args[index];
+  const int length = Utf8ToCp437(arg, bytes, kLongestArgument);
+  if (length < 0) {
+    Complain(kWordBadLine, line.word, ": the ", what, " is not text that code page 437 holds");
+    return false;
+  }
+  if (length > kLongestArgument) {
+    Complain(kWordBadLine, line.word, ": the ", what, " is longer than 40 characters");
+    return false;
+  }
+  text.Assign(std::string_view(bytes, static_cast<size_t>(length)));
+  text.UpperCase();
+  return true;
+}
+
+bool NotEmpty(const WordLine& line, const CountedString<40>& text, const char* what) {
+  if (text.Empty()) Complain(kWordBadLine, line.word, ": the ", what, " is empty");
+  return !text.Empty();
+}
+
+// The existence test on the file name as it will be stored; --force flags it all the same.
+bool FileFoundOrForced(const WordLine& line, std::string_view storedName) {
+  SetFileInHand(storedName);
+  if ((line.options & kForceOption) != 0 || FileToSendExists(storedName)) return true;
+  Complain(kWordRefused, storedName, " can't be found; --force flags it anyway");
+  return false;
+}
+
+uint8_t DeleteAnswer(const WordLine& line) {
+  return (line.options & kDeleteOption) != 0 ? 'y' : 'n';
+}
+
+// Closes the list and lets go of its lock, the append under way (if any) done.
+void LetGoOfList() {
+  SetFileInHand(kFlagListName);
+  CloseFlagList();
+  EndFlagAppend();
+  UnlockFlagList();
+}
+
+// Takes the lock and opens the list, after a look at the read-only mark of every file the word
+// is going to change. Returns the record count, or -1 after a refusal (the lock let go).
+int OpenListUnderLock(std::initializer_list<const char*> changed) {
+  LockFlagList();
+  for (const char* name : changed) {
+    if (DosIsReadOnly(name)) {
+      UnlockFlagList();
+      return Complain(-1, name, ": read-only");
+    }
+  }
+  SetFileInHand(kFlagListName);
+  OpenFlagList();
+  const int count = CountFlags();
+  if (count < 0) {
+    // Past 32767 the count wraps: a word that went on would see the wrong records.
+    LetGoOfList();
+    return Complain(-1, kFlagListName, ": more than 32767 records");
+  }
+  return count;
+}
+
+// Opens the list to append `adding` records, when they fit; false after a refusal.
+bool OpenListToAppend(int adding) {
+  const int count = OpenListUnderLock({kFlagListName});
+  if (count < 0) return false;
+  if (count + adding > kFlagListMaxRecords) {
+    LetGoOfList();
+    char figures[64];
+    std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767", count,
+                  adding);
+    Complain(kWordRefused, kFlagListName, figures);
+    return false;
+  }
+  SeekFlag(count);
+  BeginFlagAppend(count);
+  return true;
+}
+
+int AddWord(const WordLine& line) {
+  CountedString<40> userName, fileToSend;
+  if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name") ||
+      !TakeText(line, 1, "file name", fileToSend) || !NotEmpty(line, fileToSend, "file name")) {
+    return kWordBadLine;
+  }
+  CountedString<35> storedName;
+  storedName.Assign(fileToSend);
+  if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
+  if (!OpenListToAppend(1)) return kWordRefused;
+  FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
+  WriteFlag();
+  LetGoOfList();
+  return kWordDone;
+}
+
+// The lines of the open group file, read by the same rules as the records are made.
+int CountGroupLines() {
+  int lines = 0;
+  CountedString<30> name;
+  for (; !GroupFileEnded(); ++lines) ReadGroupUserName(name);
+  return lines;
+}
+
+int AddGroupWord(const WordLine& line) {
+  const std::string_view group = line.args[0];
+  if (group.size() != 1 || group[0] < '1' || group[0] > '5') {
+    return Complain(kWordBadLine, line.word, ": the group is a digit from 1 to 5, not \"", group,
+                    "\"");
+  }
+  CountedString<40> path;
+  if (!TakeText(line, 1, "file name", path) || !NotEmpty(line, path, "file name")) {
+    return kWordBadLine;
+  }
+  const CountedString<10> groupName = GroupFileName(group[0]);
+  SetFileInHand(groupName.View());
+  if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
+    return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
+  }
+  // Counted first, so that a group that does not fit is refused whole.
+  const int lines = CountGroupLines();
+  CloseGroupFile();
+  CountedString<35> storedName;
+  storedName.Assign(path);
+  if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
+  if (lines == 0) return kWordDone;
+
+  if (!OpenListToAppend(lines)) return kWordRefused;
+  SetFileInHand(groupName.View());
+  if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
+    LetGoOfList();
+    return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
+  }
+  CountedString<30> name;
+  for (int i = 0; i < lines && !GroupFileEnded(); ++i) {
+    ReadGroupUserName(name);
+    SetFileInHand(kFlagListName);
+    FillFlagRecord(name.View(), path.View(), DeleteAnswer(line));
+    WriteFlag();
+    SetFileInHand(groupName.View());
+  }
+  CloseGroupFile();
+  LetGoOfList();
+  return kWordDone;
+}
+
+int ListWord(const WordLine& line) {
+  const bool oneUser = line.count == 1;
+  if (oneUser) {
+    // The user's flags are those C would remove: the same name, cut and compared the same way.
+    CountedString<40> userName;
+    if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
+    NameToClear.Assign(userName);
+  }
+  const int count = OpenListUnderLock({kFlagListName});
+  if (count < 0) return kWordRefused;
+  BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
+  for (int i = 0; i < count; ++i) {
+    ReadFlag();
+    if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
+  }
+  LetGoOfList();
+  if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
+  return kWordDone;
+}
+
+int ClearWord(const WordLine& line) {
+  CountedString<40> userName;
+  if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
+  NameToClear.Assign(userName);  // cut to 30, as C's line is
+  // The count is looked at first: past 32767 records a compaction would copy none of them.
+  if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {
+    return kWordRefused;
+  }
+  CloseFlagList();
+  CompactFlagList(KeepOtherUsers);
+  UnlockFlagList();
+  return kWordDone;
+}
+
+struct CommandWord {
+  const char* word;
+  int fewest, most;  // arguments
+  unsigned options;
+  const char* synopsis;
+  int (*run)(const WordLine& line);
+};
+
+const CommandWord kWords[] = {
+    {"add", 2, 2, kDeleteOption | kForceOption, "add USER FILE [--delete] [--force]", AddWord},
+    {"add-group", 2, 2, kDeleteOption | kForceOption, "add-group N FILE [--delete] [--force]",
+     AddGroupWord},
+    {"list", 0, 1, kJsonOption, "list [USER] [--json]", ListWord},
+    {"clear", 1, 1, 0, "clear USER", ClearWord},
+};
+
+unsigned OptionNamed(std::string_view name) {
+  if (name == "--delete") return kDeleteOption;
+  if (name == "--force") return kForceOption;
+  if (name == "--json") return kJsonOption;
+  return 0;
+}
+
+// Options anywhere after the word; "--" makes every later argument an argument.
+int ParseWordLine(const CommandWord& word, int argc, char** argv, WordLine& line) {
+  line.word = word.word;
+  bool optionsEnded = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.starts_with("--")) {
+      const unsigned option = OptionNamed(arg);
+      if ((option & word.options) == 0) {
+        return Complain(kWordBadLine, word.word, ": unknown option \"", arg, "\"");
+      }
+      line.options |= option;
+    } else if (line.count == word.most) {
+      return Complain(kWordBadLine, word.word, ": too many arguments; usage: flagmgr ",
+                      word.synopsis);
+    } else {
+      line.args[line.count++] = argv[i];
+    }
+  }
+  if (line.count < word.fewest) {
+    return Complain(kWordBadLine, word.word, ": missing argument; usage: flagmgr ", word.synopsis);
+  }
+  return kWordDone;
+}
+
+}  // namespace
+
+int RunCommandWord(int argc, char** argv) {
+  const std::string_view given = argc > 1 ? argv[1] : "";
+  if (given == "--help") {
+    std::fputs(kFlagmgrUsage, stdout);
+    return std::fflush(stdout) == 0 ? kWordDone : kWordRefused;
+  }
+  for (const CommandWord& word : kWords) {
+    if (given != word.word) continue;
+    WordLine line;
+    if (ParseWordLine(word, argc, argv, line) != kWordDone) return kWordBadLine;
+    ReportFailuresOnStandardError();
+    return word.run(line);
+  }
+  // Boards start flagmgr without arguments, so an unknown word is a mistake in a script.
+  return Complain(kWordBadLine, "unknown command word \"", given, "\"; flagmgr --help lists them");
+}

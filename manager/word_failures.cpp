@@ -1,0 +1,119 @@
+// The command words' report of a failure: the run-time error turned into one line that names
+// the file and the cause, after an append under way has been cut back.
+#include "manager/word_failures.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/program_end.h"
+#include "shared/flag_list.h"
+#include "shared/flag_list_lock.h"
+
+namespace {
+
+char FileInHand[81] = "TORVIK.LST";
+// The whole records the list held before the append under way; -1 when none is.
+int AppendStart = -1;
+
+void WriteStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Cuts the list back to the records it held before the append; false when that fails too.
+bool CutBackAppend() {
+  DosFile list;
+  if (DosOpen(list, kFlagListName, DosAccess::ReadWrite) != kDosOk) return false;
+  const int code = DosTruncate(list, static_cast<int64_t>(AppendStart) * kFlagRecordSize);
+  return DosClose(list) == kDosOk && code == kDosOk;
+}
+
+// Called in place of the run-time error report. The lock, if held, goes with the process.
+void ReportRunError(int status, bool runError, uint32_t /*location*/) {
+  if (!runError) return;  // an orderly end goes on as usual
+  const bool cutBack = AppendStart < 0 || CutBackAppend();
+  Complain(kWordRefused, FileInHand, ": ", FailureCause(status, FileInHand),
+           cutBack ? "" : " (the records added so far stay)");
+  _exit(kWordRefused);
+}
+
+void NoticeListBusy() {
+  Complain(kWordRefused, kFlagListName, " is in use; waiting for it");
+}
+
+}  // namespace
+
+void ReportFailuresOnStandardError() {
+  SetProgramExitHook(ReportRunError);
+  SetFlagListWaitNotice(NoticeListBusy);
+}
+
+void SetFileInHand(std::string_view dosName) {
+  const size_t n = std::min(dosName.size(), sizeof FileInHand - 1);
+  if (n > 0) std::memcpy(FileInHand, dosName.data(), n);
+  FileInHand[n] = '\0';
+}
+
+void BeginFlagAppend(int count) {
+  AppendStart = count;
+}
+
+void EndFlagAppend() {
+  AppendStart = -1;
+}
+
+int Complain(int status, std::string_view a, std::string_view b, std::string_view c,
+             std::string_view d) {
+  // Built whole and written at once, so that lines of several programs never mix.
+  char line[256];
+  size_t length = 0;
+  for (std::string_view part : {std::string_view("flagmgr: "), a, b, c, d}) {
+    // Cut to the line; an empty part may have no characters at all to copy from.
+    const size_t n = std::min(part.size(), sizeof line - 1 - length);
+    if (n > 0) std::memcpy(line + length, part.data(), n);
+    length += n;
+  }
+  line[length++] = '\n';
+  WriteStandardError(std::string_view(line, length));
+  return status;
+}
+
+std::string_view FailureCause(int code, std::string_view dosName) {
+  switch (code) {
+    case kDosFileNotFound:
+      return "not found";
+    case kDosPathNotFound:
+      return "path not found";
+    case kDosTooManyOpenFiles:
+      return "too many open files";
+    case kDosAccessDenied:
+      return DosIsReadOnly(dosName) ? "read-only" : "access denied";
+    case kDosShortRead:
+      return "a record is cut short";
+    case kDosShortWrite:
+      return "disk full";
+    case kDosFileNotOpen:
+      return "not open";
+    case kDosWriteProtected:
+      return "write-protected";
+    case kDosDriveNotReady:
+      return "drive not ready";
+    case kDosWriteFault:
+      return "write fault";
+    case kDosReadFault:
+      return "read fault";
+    default:
+      break;
+  }
+  static char other[16];
+  std::snprintf(other, sizeof other, "error %03d", code & 0xFFFF);
+  return other;
+}

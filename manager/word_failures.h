@@ -1,0 +1,32 @@
+// How a command word reports what goes wrong: one line on standard error, "flagmgr: " and what
+// it is about, instead of the menu's run-time error report, and never a half-done append.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The exit statuses of a command word.
+constexpr int kWordDone = 0;
+constexpr int kWordRefused = 1;  // a refusal, or a failure of a file
+constexpr int kWordBadLine = 2;  // an unknown word, a missing or bad argument
+
+// From here on, an unexpected failure of a file operation (a run-time error) ends the program
+// with "flagmgr: FILE: cause" on standard error and status 1; an append under way is cut back
+// first. The list's waiting notice goes to standard error too.
+void ReportFailuresOnStandardError();
+
+// The file that the next operations work on, named by the report of a failure.
+void SetFileInHand(std::string_view dosName);
+
+// An append begins at record `count`: a failure until EndFlagAppend cuts the list back to its
+// `count` whole records, so that neither a part of a record nor a part of a group stays.
+void BeginFlagAppend(int count);
+void EndFlagAppend();
+
+// "flagmgr: ", the parts one after another, a line end, on standard error; returns `status`.
+int Complain(int status, std::string_view a, std::string_view b = {}, std::string_view c = {},
+             std::string_view d = {});
+
+// The cause of a failed file operation in a few words, from its DOS code: "read-only" for an
+// access refused on a file marked read-only.
+std::string_view FailureCause(int code, std::string_view dosName);

@@ -1,0 +1,85 @@
+// A file that fails under a command word: one line on standard error naming the file and the
+// cause, status 1, and the list as it was. Each run is a child process (a death test), since
+// the report ends the program; the faults are injected in the child.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "manager/command_words.h"
+#include "platform/dos_fault.h"
+#include "tests/manager/menu_test_support.h"
+#include "tests/support/temp_dir.h"
+
+using menu_test::RecordBytes;
+
+namespace {
+
+// Runs the words in this process, then exits with their status. What a listing printed
+// before its failure is not looked at here.
+[[noreturn]] void RunAndExit(std::vector<std::string> args) {
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  args.insert(args.begin(), "flagmgr");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::exit(RunCommandWord(static_cast<int>(argv.size()), argv.data()));
+}
+
+TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
+  TempDir dir;
+  WriteFileBytes("report.txt", "the report");
+  WriteFileBytes("TORVKGRP.2", "alice\r\nbob\r\ncarl\r\n");
+  const std::string list =
+      RecordBytes("BOB", "REPORT.TXT", "NO") + RecordBytes("ANN", "REPORT.TXT", "YES");
+  struct {
+    const char* label;
+    DosFault fault;
+    std::vector<std::string> args;
+    std::string message;
+  } const cases[] = {
+      {"half a lone record stays nowhere",
+       {DosOp::Write, "TORVIK.LST", 0, kDosShortWrite},
+       {"add", "carl", "report.txt"},
+       "TORVIK.LST: disk full"},
+      {"a group stops at its second record and is taken back whole",
+       {DosOp::Write, "TORVIK.LST", 1, kDosShortWrite},
+       {"add-group", "2", "report.txt"},
+       "TORVIK.LST: disk full"},
+      {"the group file fails",
+       {DosOp::Read, "TORVKGRP.2", 0, kDosReadFault},
+       {"add-group", "2", "report.txt"},
+       "TORVKGRP.2: read fault"},
+      {"the list cannot be opened",
+       {DosOp::Open, "TORVIK.LST", 0, kDosTooManyOpenFiles},
+       {"add", "carl", "report.txt"},
+       "TORVIK.LST: too many open files"},
+      {"the list cannot be read",
+       {DosOp::Read, "TORVIK.LST", 1, kDosReadFault},
+       {"list"},
+       "TORVIK.LST: read fault"},
+      // Inside the rewrite the report names the list that is being rewritten.
+      {"the rewrite of clear fails",
+       {DosOp::Write, "TORVIK.NEW", 0, kDosWriteFault},
+       {"clear", "bob"},
+       "TORVIK.LST: write fault"},
+      {"a failed close of the found file",
+       {DosOp::Close, "REPORT.TXT", 0, kDosWriteFault},
+       {"add", "carl", "report.txt"},
+       "REPORT.TXT: write fault"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes("TORVIK.LST", list);
+    EXPECT_EXIT(
+        {
+          InjectDosFault(c.fault);
+          RunAndExit(c.args);
+        },
+        ::testing::ExitedWithCode(1), ::testing::Eq("flagmgr: " + c.message + "\n"))
+        << c.label;
+    EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list) << c.label;
+  }
+}
+
+}  // namespace

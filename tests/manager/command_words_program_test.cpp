@@ -1,0 +1,237 @@
+// flagmgr with a command word, run as a program: every refusal of a bad command line or of
+// what the list cannot take, with its message and status; what the words write and print.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "manager/command_words.h"
+#include "shared/flag_record.h"
+#include "tests/manager/menu_test_support.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/temp_dir.h"
+
+using menu_test::RecordBytes;
+
+namespace {
+
+ToolRun Flagmgr(const std::vector<std::string>& args) {
+  return RunTool(ToolPath("flagmgr"), args);
+}
+
+// Each record's fields, "name|file|flag"; the bytes past the lengths are left out.
+std::vector<std::string> Fields(const std::string& list) {
+  std::vector<std::string> fields;
+  for (size_t i = 0; i < list.size() / kFlagRecordSize; ++i) {
+    const FlagRecord r = menu_test::RecordAt(list, i);
+    fields.push_back(std::string(r.UserName.View()) + "|" + std::string(r.FileToSend.View()) + "|" +
+                     std::string(r.DeleteFlag.View()));
+  }
+  return fields;
+}
+
+class CommandWords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("report.txt", "the report");
+    WriteFileBytes("TORVKGRP.2", "alice\r\n\r\nbob\r\n");
+  }
+  TempDir dir;
+};
+
+TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
+  const std::string long41(41, 'a');
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } const cases[] = {
+      {{"frob"}, 2, "unknown command word \"frob\"; flagmgr --help lists them"},
+      {{"ADD", "bob", "report.txt"}, 2, "unknown command word \"ADD\"; flagmgr --help lists them"},
+      {{"--delete"}, 2, "unknown command word \"--delete\"; flagmgr --help lists them"},
+      {{"add"}, 2, "add: missing argument; usage: flagmgr add USER FILE [--delete] [--force]"},
+      {{"add", "bob", "--delete"},
+       2,
+       "add: missing argument; usage: flagmgr add USER FILE [--delete] [--force]"},
+      {{"add", "a", "b", "c"},
+       2,
+       "add: too many arguments; usage: flagmgr add USER FILE [--delete] [--force]"},
+      {{"add", "bob", "report.txt", "--json"}, 2, "add: unknown option \"--json\""},
+      {{"add", "bob", "report.txt", "--Delete"}, 2, "add: unknown option \"--Delete\""},
+      {{"add", long41, "report.txt"}, 2, "add: the user name is longer than 40 characters"},
+      {{"add", "bob", "sub/" + long41}, 2, "add: the file name is longer than 40 characters"},
+      {{"add", "", "report.txt"}, 2, "add: the user name is empty"},
+      {{"add", "bob", ""}, 2, "add: the file name is empty"},
+      {{"add", "\xe6\x97\xa5", "report.txt"},
+       2,
+       "add: the user name is not text that code page 437 holds"},
+      {{"add", "b\xffo", "report.txt"},
+       2,
+       "add: the user name is not text that code page 437 holds"},
+      {{"add-group", "2"},
+       2,
+       "add-group: missing argument; usage: flagmgr add-group N FILE [--delete] [--force]"},
+      {{"add-group", "0", "report.txt"},
+       2,
+       "add-group: the group is a digit from 1 to 5, not \"0\""},
+      {{"add-group", "6", "report.txt"},
+       2,
+       "add-group: the group is a digit from 1 to 5, not \"6\""},
+      {{"add-group", "12", "report.txt"},
+       2,
+       "add-group: the group is a digit from 1 to 5, not \"12\""},
+      {{"add-group", "", "report.txt"}, 2, "add-group: the group is a digit from 1 to 5, not \"\""},
+      {{"add-group", "2", long41}, 2, "add-group: the file name is longer than 40 characters"},
+      {{"list", "a", "b"}, 2, "list: too many arguments; usage: flagmgr list [USER] [--json]"},
+      {{"list", "--force"}, 2, "list: unknown option \"--force\""},
+      {{"clear"}, 2, "clear: missing argument; usage: flagmgr clear USER"},
+      {{"clear", "bob", "--delete"}, 2, "clear: unknown option \"--delete\""},
+      {{"clear", long41}, 2, "clear: the user name is longer than 40 characters"},
+      // Refusals of what cannot be flagged: status 1.
+      {{"add", "bob", "missing.txt"}, 1, "MISSING.TXT can't be found; --force flags it anyway"},
+      {{"add-group", "3", "report.txt"}, 1, "TORVKGRP.3: not found"},
+      {{"add-group", "2", "missing.txt"}, 1, "MISSING.TXT can't be found; --force flags it anyway"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Flagmgr(c.args);
+    const std::string label = c.args.empty() ? "" : c.args[0] + " " + c.message;
+    EXPECT_EQ(run.status, c.status) << label;
+    EXPECT_EQ(run.err, "flagmgr: " + c.message + "\n") << label;
+    EXPECT_EQ(run.out, "") << label;
+    // Refused before the list was opened: it is not even created.
+    EXPECT_FALSE(FileExists("TORVIK.LST")) << label;
+  }
+}
+
+TEST_F(CommandWords, HelpListsTheWords) {
+  const ToolRun run = Flagmgr({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kFlagmgrUsage);
+  EXPECT_EQ(run.err, "");
+  for (const char* word : {"add USER FILE", "add-group N FILE", "list [USER]", "clear USER"}) {
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+  }
+}
+
+TEST_F(CommandWords, AddAndAddGroupAppendTheMenusRecordsSilently) {
+  const std::string path38 = "sub/" + std::string(30, 'f') + ".txt";
+  std::filesystem::create_directory("sub");
+  WriteFileBytes(path38.substr(0, 35), "cut");  // the name as it will be stored
+  const std::vector<std::vector<std::string>> runs = {
+      {"add", "john doe", "report.txt", "--delete"},
+      {"add", "--force", "Ann", "missing.txt"},  // options stand anywhere
+      {"add", "al", path38},                     // found under its first 35 characters
+      {"add-group", "2", "REPORT.TXT", "--delete"},
+      {"add", "--", "--bob", "report.txt"},  // after "--" a name may begin with "--"
+  };
+  for (const auto& args : runs) {
+    const ToolRun run = Flagmgr(args);
+    EXPECT_EQ(run.status, 0) << args[1] << run.err;
+    EXPECT_EQ(run.out + run.err, "") << args[1];
+  }
+  const std::string stored38 = "SUB/" + std::string(30, 'F') + ".";
+  EXPECT_EQ(
+      Fields(ReadFileBytes("TORVIK.LST")),
+      (std::vector<std::string>{"JOHN DOE|REPORT.TXT|YES", "ANN|MISSING.TXT|NO",
+                                "AL|" + stored38 + "|NO", "ALICE|REPORT.TXT|YES", "|REPORT.TXT|YES",
+                                "BOB|REPORT.TXT|YES", "--BOB|REPORT.TXT|NO"}));
+}
+
+TEST_F(CommandWords, ListWritesUtf8LinesOrJsonInListOrder) {
+  // A high byte, a lone LF and a tab from a group file, quotes and backslashes in a path.
+  WriteFileBytes("TORVIK.LST", RecordBytes("JOS\x82", "C:\\FILES\\A.TXT", "YES") +
+                                   RecordBytes("AL\nX\tY", "\"Q\".TXT", "NO") +
+                                   RecordBytes("JOS\x82", "B.TXT", "NO") + "trailing");
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } const cases[] = {
+      {{"list"},
+       "JOSé\tYES\tC:\\FILES\\A.TXT\n"
+       "AL◙X○Y\tNO\t\"Q\".TXT\n"
+       "JOSé\tNO\tB.TXT\n"},
+      // The name given is upper-cased and converted as the records were.
+      {{"list", "josé"}, "JOSé\tYES\tC:\\FILES\\A.TXT\nJOSé\tNO\tB.TXT\n"},
+      {{"list", "jos"}, ""},
+      {{"list", "--json", "nobody"}, "[]\n"},
+      {{"list", "--json"},
+       "[\n"
+       "  {\"user\": \"JOSé\", \"delete\": \"YES\", \"file\": \"C:\\\\FILES\\\\A.TXT\"},\n"
+       "  {\"user\": \"AL◙X○Y\", \"delete\": \"NO\", \"file\": \"\\\"Q\\\".TXT\"},\n"
+       "  {\"user\": \"JOSé\", \"delete\": \"NO\", \"file\": \"B.TXT\"}\n"
+       "]\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Flagmgr(c.args);
+    EXPECT_EQ(run.status, 0) << c.args.back();
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+  }
+}
+
+TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
+  const std::string list = RecordBytes("BOB", "REPORT.TXT", "NO");
+  struct {
+    const char* readOnly;
+    std::vector<std::string> args;
+  } const cases[] = {
+      {"TORVIK.LST", {"add", "ann", "report.txt"}},
+      {"TORVIK.LST", {"add-group", "2", "report.txt"}},
+      {"TORVIK.LST", {"list"}},
+      {"TORVIK.LST", {"clear", "bob"}},
+      // Either would stop the rewrite of clear half way.
+      {"TORVIK.BAK", {"clear", "bob"}},
+      {"TORVIK.NEW", {"clear", "bob"}},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes("TORVIK.LST", list);
+    WriteFileBytes(c.readOnly, c.readOnly == std::string("TORVIK.LST") ? list : "old");
+    ::chmod(c.readOnly, 0444);
+    const ToolRun run = Flagmgr(c.args);
+    EXPECT_EQ(run.status, 1) << c.readOnly << " " << c.args[0];
+    EXPECT_EQ(run.err, std::string("flagmgr: ") + c.readOnly + ": read-only\n") << c.args[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list) << c.readOnly << " " << c.args[0];
+    ::chmod(c.readOnly, 0644);
+    std::filesystem::remove(c.readOnly);
+  }
+}
+
+// A list's 32767 records fill it: a word that would pass them is refused whole, and a list
+// beyond them, whose 16-bit count has wrapped, is not read or rewritten at all.
+TEST_F(CommandWords, AFullListIsRefusedWhole) {
+  const auto records = [](int count) {
+    std::filesystem::resize_file("TORVIK.LST", static_cast<uintmax_t>(count) * kFlagRecordSize);
+  };
+  WriteFileBytes("TORVIK.LST", "");
+  struct {
+    int records;
+    std::vector<std::string> args;
+    std::string message;
+  } const cases[] = {
+      {32767,
+       {"add", "bob", "report.txt"},
+       "TORVIK.LST: full: 32767 records, 1 more would pass 32767"},
+      {32765,
+       {"add-group", "2", "report.txt"},
+       "TORVIK.LST: full: 32765 records, 3 more would pass 32767"},
+      {32768, {"list"}, "TORVIK.LST: more than 32767 records"},
+      {32768, {"clear", "bob"}, "TORVIK.LST: more than 32767 records"},
+  };
+  for (const auto& c : cases) {
+    records(c.records);
+    const ToolRun run = Flagmgr(c.args);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, "flagmgr: " + c.message + "\n");
+    EXPECT_EQ(std::filesystem::file_size("TORVIK.LST"), c.records * kFlagRecordSize);
+    EXPECT_FALSE(FileExists("TORVIK.BAK"));
+  }
+  // One short of full takes the last record.
+  records(32766);
+  EXPECT_EQ(Flagmgr({"add", "bob", "report.txt"}).status, 0);
+  EXPECT_EQ(std::filesystem::file_size("TORVIK.LST"), 32767 * kFlagRecordSize);
+}
+
+}  // namespace
