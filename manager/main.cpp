@@ -2,12 +2,14 @@
 #include <cstdio>
 
 #include "manager/commands.h"
+#include "manager/manager_arguments.h"
 #include "platform/program_end.h"
 #include "shared/banner.h"
 #include "shared/console.h"
 #include "shared/console_io.h"
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerManagerArguments(argc, argv);
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {
