@@ -5,10 +5,12 @@
 
 #include "door/door_arguments.h"
 #include "door/door_run.h"
+#include "platform/inherited_port.h"
 #include "shared/console.h"
 
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);
+  KeepStandardOutputForPorts();
   ConsoleStartUp();
   // The C library reads the time zone, into memory of its own, the first time local time is
   // asked for. Doing it here, as part of start-up, leaves the run itself (the log's time stamp

@@ -172,6 +172,12 @@ bool ConsoleIoHasTerminal() {
   return Io.terminal;
 }
 
+void ConsoleIoLeaveTerminalShared(const char* host) {
+  if (!Io.terminal || !TerminalIsDevice(host)) return;
+  TerminalClose();
+  Io.terminal = false;
+}
+
 void ConsoleIoDiscardKeys() {
   if (Io.terminal) {
     uint8_t bytes[kReadChunk];

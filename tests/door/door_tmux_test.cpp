@@ -63,4 +63,36 @@ TEST(DoorTmux, LocalScreenOfOneDelivery) {
             "*** File Flag Found! \r\n*** TORVIK Done! \r\n.\r\n");
 }
 
+// A telnet or ssh node: the caller's port is the terminal of the local screen itself. The
+// screen stays away, so the caller sees the notices alone, one to a line.
+TEST(DoorTmux, PortOnTheConsolesOwnTerminalGetsOnlyTheNotices) {
+  TempDir dir;
+  Pty unused;
+  WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+  WriteFileBytes("A.TXT", "a");
+  WriteFileBytes("TORVIK.LST", FlagBytes({{"JOHN DOE", "A.TXT", "NO"}}));
+  TmuxOptions options;
+  options.workDir = dir.path();
+  std::string command = "clear; exec env";
+  for (const std::string& entry : DoorEnvironment(unused.SlavePath())) {
+    if (entry.rfind("TORVIK_CONSOLE=", 0) != 0 && entry.rfind("TORVIK_COM1=", 0) != 0) {
+      command += " '" + entry + "'";
+    }
+  }
+  command += " TORVIK_COM1=$(tty) " + TorvikProgram("flagdoor");
+
+  TmuxSession tmux(command, options);
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_EQ(tmux.WaitForExit(), 0);
+
+  const std::vector<std::string> rows = tmux.ScreenRows();
+  const std::vector<std::string> expected = {".", "*** TORVIK Checking for File Flags. . .",
+                                             "*** File Flag Found!", "*** TORVIK Done!", "."};
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5), expected)
+      << tmux.ScreenText();
+  EXPECT_EQ(tmux.ScreenText().find("TORVIK v1.0"), std::string::npos);
+  EXPECT_EQ(PacketEntries("JOHNBBS.QWK"), std::vector<std::string>{"A.TXT"});
+}
+
 }  // namespace
