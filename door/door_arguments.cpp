@@ -4,18 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "door/node_check.h"
 #include "platform/program_info.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: flagdoor [--help | --version]\n"
+    "Usage: flagdoor [--check | --help | --version]\n"
     "\n"
     "Run by the BBS for one caller, in the node's working directory: finds the caller's first\n"
     "flag in TORVIK.LST, has pkzip add the file to the caller's QWK packet through the command\n"
     "interpreter, clears the flags, logs the delivery in torvik.LOG and tells the caller on the\n"
     "COM port named by SFDOORS.DAT. VELDRA.CFG names the packet. Other arguments are ignored.\n"
     "\n"
+    "  --check    check the node's set-up, one line per check; sends, writes and changes\n"
+    "             nothing; exit status 0 only when every check passes\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
@@ -34,4 +37,9 @@ constexpr const char* kUsage =
 
 void AnswerDoorArguments(int argc, char** argv) {
   AnswerInfoRequest(argc, argv, "flagdoor", kUsage);
+  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
+    const bool passed = RunNodeCheck();
+    std::fflush(stdout);
+    std::exit(passed ? 0 : 1);
+  }
 }
