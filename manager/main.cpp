@@ -7,9 +7,11 @@
 #include "shared/banner.h"
 #include "shared/console.h"
 #include "shared/console_io.h"
+#include "shared/screen_render.h"
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
+  SetRenderRequiresFullSize(true);  // below 80 x 25 the menu's prompt would be off the screen
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {
