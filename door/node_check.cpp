@@ -172,10 +172,11 @@ void CheckComspec() {
   Report("OK", "COMSPEC=%s runs %s", value.c_str(), host.host);
 }
 
-void CheckOnPath(const char* program, const char* hint) {
+// doscmd finds pkzip case-blind; pkzip finds zip by its exact name.
+void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
   const char* searchPath = std::getenv("PATH");
   std::string found;
-  if (FindOnSearchPath(program, searchPath ? searchPath : "", true, found)) {
+  if (FindOnSearchPath(program, searchPath ? searchPath : "", caseBlind, found)) {
     Report("OK", "%s found on PATH: %s", program, found.c_str());
   } else {
     Report("FAIL", "%s not found on PATH: %s", program, hint);
@@ -295,8 +296,8 @@ bool RunNodeCheck() {
   CheckVeldraCfg(drop);
   CheckSfDoorsDat(drop);
   CheckComspec();
-  CheckOnPath("pkzip", "add the folder that holds pkzip to the door's PATH");
-  CheckOnPath("zip", "install Info-ZIP zip (apt-get install zip) or add its folder to PATH");
+  CheckOnPath("pkzip", true, "add the folder that holds pkzip to the door's PATH");
+  CheckOnPath("zip", false, "install Info-ZIP zip (apt-get install zip) or add its folder to PATH");
   CheckPacketFolder(drop);
   CheckPort(drop);
   CheckFlags(drop);
