@@ -4,7 +4,6 @@
 // the local screen (here: nowhere), never to the caller.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,19 +44,6 @@ int RunDoorWithCaller(const std::vector<std::string>& env, int stdoutFd, int inh
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadAvailable(int fd) {
-  std::string all;
-  char buffer[4096];
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 50) <= 0) break;
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    all.append(buffer, static_cast<size_t>(got));
-  }
-  return all;
-}
-
 class CallerOnDescriptor : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +67,7 @@ TEST_F(CallerOnDescriptor, InheritedSocketByDescriptorNumber) {
   SetVariable(env, "TORVIK_COM1", "/dev/fd/" + std::to_string(ends[1]));
   EXPECT_EQ(RunDoorWithCaller(env, -1, ends[1]), 0);
   close(ends[1]);
-  EXPECT_EQ(ReadAvailable(ends[0]), kNotices);
+  EXPECT_EQ(DrainDescriptor(ends[0]), kNotices);
   close(ends[0]);
   ExpectDelivered();
 }
@@ -104,7 +90,7 @@ TEST_F(CallerOnDescriptor, SocketAsStandardOutput) {
   EXPECT_EQ(RunDoorWithCaller(env, ends[1], -1), 0);
   close(ends[1]);
   // Only the notices: zip's own report went to the local screen.
-  EXPECT_EQ(ReadAvailable(ends[0]), kNotices);
+  EXPECT_EQ(DrainDescriptor(ends[0]), kNotices);
   close(ends[0]);
   ExpectDelivered();
 }

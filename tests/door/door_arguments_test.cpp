@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,15 +11,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// Every file of the working directory with its bytes.
-std::map<std::string, std::string> Snapshot() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-  }
-  return files;
-}
 
 class InfoArguments : public ::testing::Test {
  protected:
@@ -36,7 +26,7 @@ class InfoArguments : public ::testing::Test {
 };
 
 TEST_F(InfoArguments, AnswerWithoutTouchingAnyFile) {
-  const std::map<std::string, std::string> before = Snapshot();
+  const std::map<std::string, std::string> before = DirectorySnapshot();
   struct Case {
     std::string program, argument, expected;
   };
@@ -61,7 +51,7 @@ TEST_F(InfoArguments, AnswerWithoutTouchingAnyFile) {
     if (c.argument != "--version") {
       EXPECT_NE(run.output.find("README.md"), std::string::npos);
     }
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(DirectorySnapshot(), before);
     EXPECT_EQ(pty.Drain(), "");
   }
 }

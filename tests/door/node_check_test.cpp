@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,14 +11,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::map<std::string, std::string> Snapshot() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    files[entry.path().string()] = ReadFileBytes(entry.path().string());
-  }
-  return files;
-}
 
 class NodeCheck : public ::testing::Test {
  protected:
@@ -39,7 +30,7 @@ class NodeCheck : public ::testing::Test {
 };
 
 TEST_F(NodeCheck, AGoodNodePassesEveryCheckAndNothingChanges) {
-  const auto before = Snapshot();
+  const auto before = DirectorySnapshot();
   const ProgramRun run = Check();
   EXPECT_EQ(run.status, 0) << run.output;
   for (const std::string& line : std::vector<std::string>{
@@ -51,7 +42,7 @@ TEST_F(NodeCheck, AGoodNodePassesEveryCheckAndNothingChanges) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
   EXPECT_EQ(run.output.find("GONE.TXT"), std::string::npos);  // another user's flag
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(DirectorySnapshot(), before);
   EXPECT_EQ(pty.Drain(), "");
 }
 
@@ -93,12 +84,12 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
     SetUp();
     std::vector<std::string> broken = env;
     c.breakIt(broken);
-    const auto before = Snapshot();
+    const auto before = DirectorySnapshot();
     const ProgramRun run =
         RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {"--check"}, broken);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(DirectorySnapshot(), before);
   }
   EXPECT_EQ(pty.Drain(), "");
 }
