@@ -10,22 +10,31 @@
 
 namespace {
 
-TEST(DoorTmux, LocalScreenOfOneDelivery) {
-  TempDir dir;
-  Pty pty;
+// The node's files for John Doe, whose flag names A.TXT.
+void WriteNode(const std::string& flagBytes) {
   WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
   WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
   WriteFileBytes("A.TXT", "a");
-  WriteFileBytes("TORVIK.LST", FlagBytes({{"MARY", "B.TXT", "NO"}, {"JOHN DOE", "A.TXT", "NO"}}));
-  TmuxOptions options;
-  options.workDir = dir.path();
-  // tmux gives a new session the PATH of its client whatever -e says, so PATH is set on the
-  // command line.
-  std::string command = "exec env";
-  for (const std::string& entry : DoorEnvironment(pty.SlavePath())) {
+  WriteFileBytes("TORVIK.LST", flagBytes);
+}
+
+// "env" with the door's environment (the console left on) and then `tail`. tmux gives a new
+// session the PATH of its client whatever -e says, so PATH is set on the command line.
+std::string DoorCommand(const std::string& com1, const std::string& tail) {
+  std::string command = "env";
+  for (const std::string& entry : DoorEnvironment(com1)) {
     if (entry.rfind("TORVIK_CONSOLE=", 0) != 0) command += " '" + entry + "'";
   }
-  command += " " + TorvikProgram("flagdoor");
+  return command + " " + tail;
+}
+
+TEST(DoorTmux, LocalScreenOfOneDelivery) {
+  TempDir dir;
+  Pty pty;
+  WriteNode(FlagBytes({{"MARY", "B.TXT", "NO"}, {"JOHN DOE", "A.TXT", "NO"}}));
+  TmuxOptions options;
+  options.workDir = dir.path();
+  const std::string command = "exec " + DoorCommand(pty.SlavePath(), TorvikProgram("flagdoor"));
 
   TmuxSession tmux(command, options);
   ASSERT_TRUE(tmux.ok()) << tmux.error();
@@ -67,20 +76,12 @@ TEST(DoorTmux, LocalScreenOfOneDelivery) {
 // screen stays away, so the caller sees the notices alone, one to a line.
 TEST(DoorTmux, PortOnTheConsolesOwnTerminalGetsOnlyTheNotices) {
   TempDir dir;
-  Pty unused;
-  WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
-  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
-  WriteFileBytes("A.TXT", "a");
-  WriteFileBytes("TORVIK.LST", FlagBytes({{"JOHN DOE", "A.TXT", "NO"}}));
+  WriteNode(FlagBytes({{"JOHN DOE", "A.TXT", "NO"}}));
   TmuxOptions options;
   options.workDir = dir.path();
-  std::string command = "clear; exec env";
-  for (const std::string& entry : DoorEnvironment(unused.SlavePath())) {
-    if (entry.rfind("TORVIK_CONSOLE=", 0) != 0 && entry.rfind("TORVIK_COM1=", 0) != 0) {
-      command += " '" + entry + "'";
-    }
-  }
-  command += " TORVIK_COM1=$(tty) " + TorvikProgram("flagdoor");
+  // The later TORVIK_COM1 wins: the pane's own terminal.
+  const std::string command =
+      "clear; exec " + DoorCommand("unused", "TORVIK_COM1=$(tty) " + TorvikProgram("flagdoor"));
 
   TmuxSession tmux(command, options);
   ASSERT_TRUE(tmux.ok()) << tmux.error();
