@@ -222,7 +222,8 @@ void CheckPort(const DropFiles& drop) {
   char variable[] = "TORVIK_COMn";
   variable[sizeof variable - 2] = port[3];
   const char* source = std::getenv(variable) && *std::getenv(variable) ? variable : "the default";
-  const int inherited = InheritedDescriptor(host);
+  // The door's own standard output is kept for the port at start-up; here it is descriptor 1.
+  const int inherited = std::strcmp(host, "/dev/stdout") == 0 ? 1 : InheritedDescriptor(host);
   int fd = -1;
   if (inherited >= 0) {
     fd = fcntl(inherited, F_GETFD) >= 0 ? inherited : -1;

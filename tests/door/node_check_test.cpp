@@ -46,6 +46,15 @@ TEST_F(NodeCheck, AGoodNodePassesEveryCheckAndNothingChanges) {
   EXPECT_EQ(pty.Drain(), "");
 }
 
+TEST_F(NodeCheck, APortOnTheDoorsStandardOutputIsLookedAtThere) {
+  SetVariable(env, "TORVIK_COM1", "/dev/stdout");
+  const ProgramRun run = Check();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("OK    port COM1: /dev/stdout (from TORVIK_COM1) opens"),
+            std::string::npos)
+      << run.output;
+}
+
 // Each set-up mistake: the line that names it and what to set; the status is 1.
 TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
   struct Case {
