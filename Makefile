@@ -3,8 +3,11 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# make install: where the programs go (PREFIX), and a staging root in front of it (DESTDIR).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test bench test-sanitize format clean
+.PHONY: all deps build run test bench test-sanitize format clean install deb
 
 all: build
 
@@ -12,7 +15,8 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
@@ -31,8 +35,25 @@ bench:
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_BENCH=ON -DTORVIK_TESTS=OFF"
 	@scripts/bench.sh build-bench
 
+# flagmgr and flagdoor to PREFIX/bin, doscmd and pkzip to PREFIX/libexec/torvik, the man pages
+# and the README.
+install: build
+	@target="$(DESTDIR)$(PREFIX)"; probe="$$target"; \
+	while [ ! -e "$$probe" ]; do probe=$$(dirname "$$probe"); done; \
+	if [ ! -w "$$probe" ]; then \
+	  echo "make install: $$probe is not writable for you; run: sudo make install PREFIX=$(PREFIX)" >&2; \
+	  exit 1; fi
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) >/dev/null
+	@echo "Installed under $(DESTDIR)$(PREFIX): bin/flagmgr, bin/flagdoor, libexec/torvik/doscmd, libexec/torvik/pkzip"
+
+# The Debian package of the same, under /usr, in build-deb/.
+deb:
+	@$(MAKE) --no-print-directory build BUILD=build-deb PREFIX=/usr \
+	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_TESTS=OFF"
+	@scripts/make-deb.sh build-deb build-deb/
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-deb

@@ -3,6 +3,7 @@
 #include "door/caller_notices.h"
 #include "door/configuration.h"
 #include "door/flag_delivery.h"
+#include "door/shared_terminal.h"
 #include "platform/program_end.h"
 #include "shared/banner.h"
 #include "shared/console.h"
@@ -11,6 +12,8 @@ void RunDoor() {
   ClearWindow();
   DrawBanner();
   ReadConfiguration();
+  // Nothing has been drawn yet: the screen is drawn first when a program is started.
+  LeaveScreenWhenPortIsConsole();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
   SendOpeningNotices();

@@ -1,11 +1,16 @@
-// flagdoor: run by the BBS for one caller, ahead of the mail door. Takes no arguments and
-// works in the current directory.
+// flagdoor: run by the BBS for one caller, ahead of the mail door, in the current directory.
+// --help, --version and --check are answered before anything starts; other arguments are
+// ignored.
 #include <ctime>
 
+#include "door/door_arguments.h"
 #include "door/door_run.h"
+#include "platform/inherited_port.h"
 #include "shared/console.h"
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerDoorArguments(argc, argv);
+  KeepStandardOutputForPorts();
   ConsoleStartUp();
   // The C library reads the time zone, into memory of its own, the first time local time is
   // asked for. Doing it here, as part of start-up, leaves the run itself (the log's time stamp

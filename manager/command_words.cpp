@@ -20,29 +20,6 @@
 #include "shared/flag_list.h"
 #include "shared/flag_list_lock.h"
 
-const char kFlagmgrUsage[] =
-    "usage: flagmgr                                        the menu\n"
-    "       flagmgr add USER FILE [--delete] [--force]\n"
-    "       flagmgr add-group N FILE [--delete] [--force]\n"
-    "       flagmgr list [USER] [--json]\n"
-    "       flagmgr clear USER\n"
-    "       flagmgr --help\n"
-    "\n"
-    "  add        flags FILE for USER, as the menu's A does\n"
-    "  add-group  flags FILE for every name in the group file TORVKGRP.N (N is 1 to 5), as G\n"
-    "  list       every flag, or those of USER, one a line: user, delete flag, file,\n"
-    "             separated by tabs, in the list's order\n"
-    "  clear      removes every flag of USER, as C does; the list before is kept in TORVIK.BAK\n"
-    "\n"
-    "  --delete   the file is deleted once it has been sent (the flag says YES, else NO)\n"
-    "  --force    flags a file that cannot be opened now\n"
-    "  --json     the flags as a JSON array of {\"user\", \"delete\", \"file\"}\n"
-    "  --         ends the options: the arguments after it are taken as they stand\n"
-    "\n"
-    "Names and files are stored in capitals and cut to 30 and 35 characters; an argument of\n"
-    "more than 40 is refused. Text is UTF-8 on the command line, code page 437 in the list.\n"
-    "Exit status: 0 done, 1 refused or a file failed, 2 a bad command line.\n";
-
 namespace {
 
 enum Option : unsigned { kDeleteOption = 1, kForceOption = 2, kJsonOption = 4 };
@@ -294,10 +271,6 @@ int ParseWordLine(const CommandWord& word, int argc, char** argv, WordLine& line
 
 int RunCommandWord(int argc, char** argv) {
   const std::string_view given = argc > 1 ? argv[1] : "";
-  if (given == "--help") {
-    std::fputs(kFlagmgrUsage, stdout);
-    return std::fflush(stdout) == 0 ? kWordDone : kWordRefused;
-  }
   for (const CommandWord& word : kWords) {
     if (given != word.word) continue;
     WordLine line;

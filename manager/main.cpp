@@ -4,14 +4,18 @@
 
 #include "manager/command_words.h"
 #include "manager/commands.h"
+#include "manager/manager_arguments.h"
 #include "platform/program_end.h"
 #include "shared/banner.h"
 #include "shared/console.h"
 #include "shared/console_io.h"
+#include "shared/screen_render.h"
 
 int main(int argc, char** argv) {
+  AnswerManagerArguments(argc, argv);
   // With a command word flagmgr does one job on the list for a script, without a screen.
   if (argc > 1) EndProgram(RunCommandWord(argc, argv));
+  SetRenderRequiresFullSize(true);  // below 80 x 25 the menu's prompt would be off the screen
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {

@@ -16,6 +16,7 @@
 
 #include "platform/dos_fault.h"
 #include "platform/dos_path.h"
+#include "platform/inherited_port.h"
 
 namespace {
 
@@ -55,11 +56,19 @@ int Flags(DosAccess access) {
   }
 }
 
+// "/dev/fd/N" is the inherited descriptor N, duplicated as it is (platform/inherited_port.h).
 // A device opens without waiting for a carrier: non-blocking, and on a tty CLOCAL is set.
 // Then the descriptor is made blocking again so that writes wait for the line as usual.
 // A device is a stream: when a plain file stands in for one (a capture of what a caller was
 // sent), each opening writes after what is already there, never over it.
 int OpenDevice(DosFile& file, const char* host, DosAccess access) {
+  if (const int inherited = InheritedDescriptor(host); inherited >= 0) {
+    const int fd = DuplicateInheritedPort(inherited);
+    if (fd < 0) return FromErrno(DosOp::Open);
+    file.fd = fd;
+    file.device = true;
+    return kDosOk;
+  }
   const int append = access == DosAccess::Read ? 0 : O_APPEND;
   const int fd = open(host, Flags(access) | append | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FromErrno(DosOp::Open);

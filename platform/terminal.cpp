@@ -4,12 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/inherited_port.h"
 
 namespace {
 
@@ -150,4 +154,46 @@ void TerminalRestore() {
   if (terminal.fd < 0 || !terminal.inRaw) return;
   SetModes(terminal.saved);
   terminal.inRaw = false;
+}
+
+namespace {
+
+// The device number of the terminal behind an open descriptor. /dev/tty itself stands for the
+// controlling terminal, so the kernel is asked which terminal that is.
+bool RealTerminalDevice(int fd, dev_t* device) {
+  unsigned int number = 0;
+  if (ioctl(fd, TIOCGDEV, &number) == 0) {
+    *device = static_cast<dev_t>(number);
+    return true;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  *device = info.st_rdev;
+  return true;
+}
+
+}  // namespace
+
+bool TerminalIsDevice(const char* host) {
+  dev_t console = 0;
+  if (terminal.fd < 0 || !RealTerminalDevice(terminal.fd, &console)) return false;
+  const int inherited = InheritedDescriptor(host);
+  dev_t port = 0;
+  if (inherited >= 0) {
+    if (!RealTerminalDevice(inherited, &port)) return false;
+  } else {
+    struct stat info {};
+    if (stat(host, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    port = info.st_rdev;
+    // The path /dev/tty is the controlling terminal, which the console draws on.
+    if (port == makedev(5, 0)) return true;
+  }
+  return port == console;
+}
+
+void TerminalClose() {
+  TerminalRestore();
+  if (terminal.fd < 0) return;
+  close(terminal.fd);
+  terminal.fd = -1;
 }

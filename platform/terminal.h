@@ -24,3 +24,8 @@ bool TerminalBreakSignalled();
 bool TerminalTakeResize();
 // Restores the saved modes; safe to call more than once.
 void TerminalRestore();
+// True when `host` (a device path, or "/dev/fd/N" for an inherited descriptor) is the very
+// terminal the console draws on. Looks at the device without opening it.
+bool TerminalIsDevice(const char* host);
+// Restores the saved modes and lets the terminal go: from here on it is absent.
+void TerminalClose();

@@ -12,6 +12,7 @@ have_cmd zip || need+=(zip)
 have_cmd unzip || need+=(unzip)
 have_cmd tmux || need+=(tmux)
 have_cmd addr2line || need+=(binutils)
+have_cmd dpkg-deb || need+=(dpkg)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
@@ -20,14 +21,23 @@ if [ ${#need[@]} -eq 0 ]; then
   exit 0
 fi
 echo "Installing: ${need[*]}"
+# Without root (and without a sudo that lets this user in): the exact command to run as root.
+needs_root() {
+  local script
+  script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+  echo "Missing packages: ${need[*]}" >&2
+  echo "Installing them needs root. As root, run:" >&2
+  echo "  apt-get install -y ${need[*]}" >&2
+  echo "or run this script as root: su -c '$script'" >&2
+  exit 1
+}
 if [ "$(id -u)" -ne 0 ]; then
   if have_cmd sudo; then SUDO=sudo; else
-    echo "Missing packages (${need[*]}); run this script as root to install them." >&2
-    exit 1
+    needs_root
   fi
 else
   SUDO=
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${need[@]}"
+$SUDO apt-get update -qq || needs_root
+$SUDO apt-get install -y -qq "${need[@]}" || needs_root

@@ -11,6 +11,7 @@
 #include "platform/terminal.h"
 #include "shared/console.h"
 #include "shared/key_decoder.h"
+#include "shared/screen_charset.h"
 #include "shared/screen_render.h"
 
 namespace {
@@ -131,6 +132,7 @@ int ConsoleIoStart(bool forTest, int testRows) {
   }
   Io.terminal = TerminalOpen();
   if (!Io.terminal) return kMinScreenRows;
+  SetRenderCharset(ChooseScreenCharset());
   int columns = kScreenWidth, rows = kMinScreenRows;
   TerminalSize(&columns, &rows);
   SetRenderSize(columns, rows);
@@ -170,6 +172,12 @@ bool ConsoleIoBreakPending() {
 
 bool ConsoleIoHasTerminal() {
   return Io.terminal;
+}
+
+void ConsoleIoLeaveTerminalShared(const char* host) {
+  if (!Io.terminal || !TerminalIsDevice(host)) return;
+  TerminalClose();
+  Io.terminal = false;
 }
 
 void ConsoleIoDiscardKeys() {

@@ -24,6 +24,9 @@ bool ConsoleIoBreakPending();
 // True when the console reaches a real terminal (false without one, with TORVIK_CONSOLE=none,
 // and in tests).
 bool ConsoleIoHasTerminal();
+// When `host` is the terminal the console draws on, lets it go, as TORVIK_CONSOLE=none would
+// have: nothing of the screen is drawn there from then on, and no key is read from it.
+void ConsoleIoLeaveTerminalShared(const char* host);
 // Drops every key waiting.
 void ConsoleIoDiscardKeys();
 // Brings the terminal up to date from the model (before a child program starts, for one).

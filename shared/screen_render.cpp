@@ -1,7 +1,7 @@
 #include "shared/screen_render.h"
 
 #include "shared/console.h"
-#include "shared/cp437.h"
+#include "shared/screen_charset.h"
 
 namespace {
 
@@ -14,6 +14,8 @@ struct Drawn {
   int rows = kMinScreenRows;
   int attr = -1;  // the terminal's current colours as a DOS attribute; -1 unknown
   int cursorColumn = 0, cursorRow = 0;  // 1-based; 0 unknown
+  ScreenCharset charset = ScreenCharset::Utf8;
+  bool requireFullSize = false;
 };
 
 Drawn drawn;
@@ -105,8 +107,8 @@ void MoveTo(Output& out, int column, int row) {
 void DrawCell(Output& out, int column, int row, Cell cell) {
   MoveTo(out, column, row);
   SetColours(out, cell.attr);
-  char utf8[4];
-  out.Bytes(utf8, Cp437ToUtf8(cell.ch, utf8));
+  char glyph[4];
+  out.Bytes(glyph, ScreenGlyph(cell.ch, drawn.charset, glyph));
   drawn.cells[row - 1][column - 1] = cell;
   // At the last column the terminal holds the cursor there until the next character would
   // wrap; a position is always set before anything else is written, so nothing scrolls.
@@ -121,10 +123,39 @@ int Clip(int value, int limit) {
   return value < 1 ? 1 : value > limit ? limit : value;
 }
 
+void RingNewBells(Output& out) {
+  if (Console.bells < drawn.bells) drawn.bells = Console.bells;  // the model was started anew
+  for (; drawn.bells < Console.bells; ++drawn.bells) out.Text("\a");
+}
+
+bool TooSmall() {
+  return drawn.requireFullSize && (drawn.columns < kScreenWidth || drawn.rows < kMinScreenRows);
+}
+
+// In place of the screen, once per size: what the terminal has and what it needs.
+void DrawSizeNotice(Output& out) {
+  if (drawn.valid) return;
+  // Short lines, each on a row of its own, so that even a narrow terminal reads them whole.
+  out.Text("\x1b[0m\x1b[H\x1b[2JThis screen needs a terminal\r\n");
+  out.Text("of at least 80 columns and 25 rows;\r\nthis one has ");
+  out.Number(drawn.columns);
+  out.Text(" columns and ");
+  out.Number(drawn.rows);
+  out.Text(" rows.\r\nMake it larger to carry on.");
+  drawn.attr = -1;
+  drawn.cursorColumn = drawn.cursorRow = 0;
+  drawn.valid = true;
+}
+
 }  // namespace
 
 void RenderScreen(RenderSink sink, void* context) {
   Output out(sink, context);
+  if (TooSmall()) {
+    DrawSizeNotice(out);
+    RingNewBells(out);
+    return;
+  }
   int rows = Console.height < drawn.rows ? Console.height : drawn.rows;
   int columns = Console.width < drawn.columns ? Console.width : drawn.columns;
   bool fresh = !drawn.valid;
@@ -144,8 +175,7 @@ void RenderScreen(RenderSink sink, void* context) {
       }
     }
   }
-  if (Console.bells < drawn.bells) drawn.bells = Console.bells;  // the model was started anew
-  for (; drawn.bells < Console.bells; ++drawn.bells) out.Text("\a");
+  RingNewBells(out);
   MoveTo(out, Clip(Console.cursorColumn, columns), Clip(Console.cursorRow, rows));
 }
 
@@ -159,6 +189,16 @@ void SetRenderSize(int columns, int rows) {
   if (columns != drawn.columns || rows != drawn.rows) drawn.valid = false;
   drawn.columns = columns;
   drawn.rows = rows;
+}
+
+void SetRenderCharset(ScreenCharset charset) {
+  if (charset != drawn.charset) drawn.valid = false;
+  drawn.charset = charset;
+}
+
+void SetRenderRequiresFullSize(bool required) {
+  if (required != drawn.requireFullSize) drawn.valid = false;
+  drawn.requireFullSize = required;
 }
 
 void RenderFinal(RenderSink sink, void* context) {

@@ -1,12 +1,15 @@
 // Brings the terminal up to date from the console model, diffing against what it last drew.
 //
-// Output is UTF-8 for the code page 437 characters and SGR colours in the DOS-to-ANSI colour
+// Output is UTF-8 for the code page 437 characters (or their ASCII form, or the bytes
+// themselves: screen_charset.h) and SGR colours in the DOS-to-ANSI colour
 // order, blinking as SGR 5, each new bell as BEL. The main screen is used, never the alternate
 // one. A terminal smaller than the screen shows its top-left part. No heap: output goes out in
 // fixed-size chunks through the sink.
 #pragma once
 
 #include <cstddef>
+
+#include "shared/screen_charset.h"
 
 using RenderSink = void (*)(const char* bytes, size_t size, void* context);
 
@@ -18,5 +21,10 @@ void RenderScreen(RenderSink sink, void* context);
 void InvalidateScreen();
 // Sets the terminal size the renderer clips to.
 void SetRenderSize(int columns, int rows);
+// How characters are sent (UTF-8 until set).
+void SetRenderCharset(ScreenCharset charset);
+// With `required` on, a terminal smaller than 80 x 25 is not drawn on: it shows what size is
+// needed, and the screen is drawn in full as soon as a resize makes it fit.
+void SetRenderRequiresFullSize(bool required);
 // The bytes that end a session: colours reset, cursor at the model's cursor.
 void RenderFinal(RenderSink sink, void* context);

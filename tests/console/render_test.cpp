@@ -282,6 +282,36 @@ TEST_F(RenderTest, ASmallerTerminalShowsTheTopLeftPart) {
   EXPECT_EQ(terminal.row, 10);
 }
 
+TEST_F(RenderTest, BelowTheFullSizeTheNeededSizeIsShownUntilAResizeMakesItFit) {
+  Put(1, 1, 'Z', 0x07);
+  SetRenderRequiresFullSize(true);
+  SetRenderSize(60, 20);
+  const std::string notice = Render();
+  EXPECT_NE(
+      notice.find("of at least 80 columns and 25 rows;\r\nthis one has 60 columns and 20 rows."),
+      std::string::npos);
+  EXPECT_EQ(notice.find('Z'), std::string::npos);
+  EXPECT_EQ(Render(), "");  // shown once per size
+  Console.bells = 1;
+  EXPECT_EQ(Render(), "\a");  // a bell still rings
+  SetRenderSize(80, 25);
+  Terminal terminal(80, 25);
+  terminal.Feed(Render());
+  EXPECT_EQ(Difference(terminal), "");
+  SetRenderRequiresFullSize(false);
+}
+
+TEST_F(RenderTest, AsciiFormInANonUtf8Locale) {
+  Put(1, 1, 0xD6, 0x1B);
+  Put(2, 1, 0xC4, 0x1B);
+  Put(3, 1, 0xB7, 0x1B);
+  SetRenderCharset(ScreenCharset::Ascii);
+  const std::string frame = Render();
+  SetRenderCharset(ScreenCharset::Utf8);
+  EXPECT_NE(frame.find("+-+"), std::string::npos);
+  for (const char ch : frame) EXPECT_LT(static_cast<unsigned char>(ch), 128u);
+}
+
 TEST_F(RenderTest, OutputGoesOutInChunksOfAtMost4KiB) {
   // Three-byte glyphs with the colours changing every cell: a first frame of many kilobytes.
   for (int row = 1; row <= 25; ++row) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -89,16 +90,28 @@ Pty::~Pty() {
 }
 
 std::string Pty::Drain() {
+  return DrainDescriptor(master_);
+}
+
+std::string DrainDescriptor(int fd) {
   std::string all;
   char buffer[4096];
   for (;;) {
-    pollfd ready{master_, POLLIN, 0};
+    pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 50) <= 0) break;
-    const ssize_t got = read(master_, buffer, sizeof buffer);
+    const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got <= 0) break;
     all.append(buffer, static_cast<size_t>(got));
   }
   return all;
+}
+
+std::map<std::string, std::string> DirectorySnapshot() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    files[entry.path().string()] = ReadFileBytes(entry.path().string());
+  }
+  return files;
 }
 
 std::vector<std::string> DoorEnvironment(const std::string& com1) {

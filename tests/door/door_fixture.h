@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ std::vector<Flag> ReadFlags(const std::string& path = "TORVIK.LST");
 
 // Marks a file read-only the way the DOS layer sees it: owner write bit clear.
 void MakeReadOnly(const std::string& path);
+
+// Everything readable from `fd` until it has been quiet for 50 ms.
+std::string DrainDescriptor(int fd);
+// Every file under the working directory with its bytes: what a run must leave as it was.
+std::map<std::string, std::string> DirectorySnapshot();
 
 // A pty whose slave stands in for a COM port. The slave is kept open here too, so what the door
 // wrote stays readable from the master after every writer has closed it.

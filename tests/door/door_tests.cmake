@@ -1,7 +1,7 @@
 # Included by tests/CMakeLists.txt after door_tests is declared: the door's tests run the real
 # flagdoor, doscmd and pkzip, and the no-heap test runs a test build of the door that counts
 # its allocations.
-foreach(program flagdoor doscmd pkzip)
+foreach(program flagdoor flagmgr doscmd pkzip)
   if(TARGET ${program})
     add_dependencies(door_tests ${program})
   endif()

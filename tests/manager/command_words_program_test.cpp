@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "manager/command_words.h"
+#include "manager/manager_arguments.h"
 #include "shared/flag_record.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/run_tool.h"
@@ -108,7 +109,7 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
 TEST_F(CommandWords, HelpListsTheWords) {
   const ToolRun run = Flagmgr({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kFlagmgrUsage);
+  EXPECT_EQ(run.out.rfind(kFlagmgrUsage, 0), 0u);  // then where the README is
   EXPECT_EQ(run.err, "");
   for (const char* word : {"add USER FILE", "add-group N FILE", "list [USER]", "clear USER"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;

@@ -153,4 +153,34 @@ TEST(MenuTmux, RunErrorInsideACommandEndsTheProgram) {
   }
 }
 
+TEST(MenuTmux, TooSmallATerminalSaysWhatItNeedsAndDrawsOnceResized) {
+  TempDir dir;
+  TmuxOptions options = In(dir.path());
+  options.columns = 60;
+  options.rows = 20;
+  TmuxSession tmux(ManagerCommand(), options);
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(tmux.WaitForText("this one has 60 columns and 20 rows."));
+  tmux.Tmux({"resize-window", "-t", "torvik", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(WaitForMenu(tmux));
+  EXPECT_EQ(WindowLine(tmux, 1), kMenuRows[0]);
+  tmux.SendText("q");
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST(MenuTmux, NonUtf8LocaleDrawsTheBannerInAscii) {
+  TempDir dir;
+  TmuxOptions options = In(dir.path());
+  options.locale = "C";
+  TmuxSession tmux(ManagerCommand(), options);
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(WaitForMenu(tmux));
+  EXPECT_EQ(Row(tmux, 1), "         +" + std::string(59, '-') + "+");
+  EXPECT_NE(Row(tmux, 2).find("|         TORVIK v1.0b Spitfire Pre-VELDRA Utility          |"),
+            std::string::npos)
+      << Row(tmux, 2);
+  tmux.SendText("q");
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
 }  // namespace

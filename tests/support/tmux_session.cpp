@@ -226,7 +226,9 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options)
     // The wrapper keeps the pane open after the program, so nothing disturbs its screen.
     std::ofstream script(dir_ + "/run.sh");
     // A subshell, so that `exit` or `exec` in the command leaves the wrapper standing.
-    script << "(\n"
+    // The programs choose their characters by the locale: the pane's own, not the test's.
+    script << "LC_ALL='" << options_.locale << "'; export LC_ALL\n"
+           << "(\n"
            << command << "\n)\n"
            << "echo $? > '" << dir_ << "/status.part'\n"
            << "mv '" << dir_ << "/status.part' '" << dir_ << "/status'\n"
@@ -280,7 +282,8 @@ TmuxSession::~TmuxSession() {
 }
 
 int TmuxSession::Tmux(const std::vector<std::string>& args, std::string* out) {
-  std::vector<std::string> full = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  // -u: the pane is UTF-8 whatever locale the tests run in.
+  std::vector<std::string> full = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
   full.insert(full.end(), args.begin(), args.end());
   return RunCapturing(full, out);
 }

@@ -51,6 +51,7 @@ struct TmuxOptions {
   std::string workDir;                                   // empty: the current directory
   std::vector<std::pair<std::string, std::string>> env;  // extra environment variables
   std::string term = "xterm-256color";                   // TERM inside the pane
+  std::string locale = "C.UTF-8";                        // LC_ALL inside the pane
 };
 
 class TmuxSession {

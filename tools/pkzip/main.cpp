@@ -4,10 +4,27 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/program_info.h"
 #include "tools/pkzip/add_to_archive.h"
 #include "tools/pkzip/pkzip_arguments.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: pkzip ZIPFILE FILE... [-o]\n"
+    "\n"
+    "Adds each FILE, under its own base name, to the ZIP archive ZIPFILE, creating it when\n"
+    "missing and replacing an entry of the same name. Names are DOS names, found case-blind.\n"
+    "-o, anywhere, gives the archive the time of its newest entry. Needs Info-ZIP zip.\n"
+    "\n"
+    "Environment:\n"
+    "  PATH            must find zip\n"
+    "  TORVIK_DRIVE_X  the folder that drive X: stands for\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  AnswerInfoRequest(argc, argv, "pkzip", kUsage);
   PkzipRequest request;
   std::string error;
   if (!ParsePkzipArguments(argc, argv, request, error)) {

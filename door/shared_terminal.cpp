@@ -1,0 +1,11 @@
+#include "door/shared_terminal.h"
+
+#include "door/door_state.h"
+#include "platform/dos_path.h"
+#include "shared/console_io.h"
+
+void LeaveScreenWhenPortIsConsole() {
+  static char host[kHostPathMax];  // a host path; kept out of the stack
+  if (!DosDeviceHost(PortName.View(), host, sizeof host)) return;
+  ConsoleIoLeaveTerminalShared(host);
+}

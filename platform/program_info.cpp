@@ -1,0 +1,46 @@
+#include "platform/program_info.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef TORVIK_VERSION
+#define TORVIK_VERSION "unknown"
+#endif
+#ifndef TORVIK_DOC_DIR
+#define TORVIK_DOC_DIR "/usr/local/share/doc/torvik"
+#endif
+
+InfoRequest FindInfoRequest(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr) return InfoRequest::None;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    return InfoRequest::Help;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) return InfoRequest::Version;
+  return InfoRequest::None;
+}
+
+void PrintVersion(const char* program) {
+  std::printf("%s (TORVIK) %s\n", program, TORVIK_VERSION);
+}
+
+const char* InstalledReadme() {
+  return TORVIK_DOC_DIR "/README.md";
+}
+
+void AnswerInfoRequest(int argc, char** argv, const char* program, const char* usage) {
+  switch (FindInfoRequest(argc, argv)) {
+    case InfoRequest::None:
+      return;
+    case InfoRequest::Help:
+      std::fputs(usage, stdout);
+      std::printf("\nMore in README.md (installed as %s) and in man %s.\n", InstalledReadme(),
+                  program);
+      break;
+    case InfoRequest::Version:
+      PrintVersion(program);
+      break;
+  }
+  std::fflush(stdout);
+  std::exit(0);
+}

@@ -1,0 +1,106 @@
+// flagdoor --check on a node: one line per check, the exit status 0 only when all pass, and
+// nothing sent, written or changed, whatever the set-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/door/door_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class NodeCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+    WriteFileBytes("A.TXT", "a");
+    WriteFileBytes("TORVIK.LST",
+                   FlagBytes({{"MARY", "GONE.TXT", "NO"}, {"JOHN DOE", "A.TXT", "YES"}}));
+  }
+  ProgramRun Check() {
+    return RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {"--check"}, env);
+  }
+  TempDir dir;
+  Pty pty;
+  std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
+};
+
+TEST_F(NodeCheck, AGoodNodePassesEveryCheckAndNothingChanges) {
+  const auto before = DirectorySnapshot();
+  const ProgramRun run = Check();
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const std::string& line : std::vector<std::string>{
+           "OK    VELDRA.CFG: packet \"JOHNBBS.QWK\"", "OK    SFDOORS.DAT: caller \"JOHN DOE\"",
+           "OK    COMSPEC=", "OK    pkzip found on PATH", "OK    zip found on PATH",
+           "OK    port COM1: " + pty.SlavePath() + " (from TORVIK_COM1) opens",
+           "OK    TORVIK.LST readable and writable: 2 flags", "OK    flagged file \"A.TXT\" found",
+           "All checks passed."}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  }
+  EXPECT_EQ(run.output.find("GONE.TXT"), std::string::npos);  // another user's flag
+  EXPECT_EQ(DirectorySnapshot(), before);
+  EXPECT_EQ(pty.Drain(), "");
+}
+
+TEST_F(NodeCheck, APortOnTheDoorsStandardOutputIsLookedAtThere) {
+  SetVariable(env, "TORVIK_COM1", "/dev/stdout");
+  const ProgramRun run = Check();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("OK    port COM1: /dev/stdout (from TORVIK_COM1) opens"),
+            std::string::npos)
+      << run.output;
+}
+
+// Each set-up mistake: the line that names it and what to set; the status is 1.
+TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> breakIt;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"no COMSPEC", [](auto& e) { RemoveVariable(e, "COMSPEC"); },
+       "FAIL  COMSPEC is not set: set COMSPEC to the Linux path of doscmd"},
+      {"DOS COMSPEC", [](auto& e) { SetVariable(e, "COMSPEC", "C:\\COMMAND.COM"); },
+       "FAIL  COMSPEC=C:\\COMMAND.COM is a DOS path"},
+      {"no pkzip", [](auto& e) { SetVariable(e, "PATH", "/usr/bin:/bin"); },
+       "FAIL  pkzip not found on PATH"},
+      {"missing port device", [](auto& e) { SetVariable(e, "TORVIK_COM1", "/no/such/tty"); },
+       "FAIL  port COM1: /no/such/tty (from TORVIK_COM1) does not open"},
+      {"port descriptor not open", [](auto& e) { SetVariable(e, "TORVIK_COM1", "/dev/fd/77"); },
+       "FAIL  port COM1: /dev/fd/77 (from TORVIK_COM1) does not open"},
+      {"unmapped drive", [](auto&) { WriteFileBytes("VELDRA.CFG", VeldraCfg("C:\\QWK\\JOHNBBS")); },
+       "FAIL  packet \"C:\\QWK\\JOHNBBS.QWK\": drive C: is not mapped; set TORVIK_DRIVE_C"},
+      {"missing packet folder", [](auto&) { WriteFileBytes("VELDRA.CFG", VeldraCfg("QWK/J")); },
+       "FAIL  packet \"QWK/J.QWK\": its folder does not exist"},
+      {"LF line ends", [](auto&) { WriteFileBytes("SFDOORS.DAT", "1\nJohn Doe\n3\n4\n5\n1\n"); },
+       "WARN  SFDOORS.DAT has line ends of LF alone: the door reads the whole file as its line "
+       "1, so the caller is \"\" and the port COM"},
+      {"missing flagged file", [](auto&) { std::filesystem::remove("A.TXT"); },
+       "FAIL  flagged file \"A.TXT\" is missing"},
+      {"read-only flag list", [](auto&) { MakeReadOnly("TORVIK.LST"); },
+       "FAIL  TORVIK.LST cannot be opened for reading and writing"},
+      {"no SFDOORS.DAT", [](auto&) { std::filesystem::remove("SFDOORS.DAT"); },
+       "FAIL  SFDOORS.DAT not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    SetUp();
+    std::vector<std::string> broken = env;
+    c.breakIt(broken);
+    const auto before = DirectorySnapshot();
+    const ProgramRun run =
+        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {"--check"}, broken);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+    EXPECT_EQ(DirectorySnapshot(), before);
+  }
+  EXPECT_EQ(pty.Drain(), "");
+}
+
+}  // namespace
