@@ -23,7 +23,7 @@ case $output in */) output="${output}torvik_${version}_${arch}.deb" ;; esac
 # Programs linked fully static need no shared library; a dynamic build needs the C and C++
 # runtimes too.
 depends=zip
-if file -L "$stage"/usr/bin/flagdoor 2>/dev/null | grep -q dynamically; then
+if readelf -l "$stage"/usr/bin/flagdoor 2>/dev/null | grep -q "program interpreter"; then
   depends="zip, libc6, libstdc++6, libgcc-s1"
 fi
 mkdir -p "$stage/DEBIAN"
