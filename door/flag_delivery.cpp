@@ -17,6 +17,9 @@ namespace {
 // The caller's name as a UserName holds it: cut to 30 characters.
 CountedString<30> ServedKey;
 
+// Set once the archiver has packed ServedFile: only a file that was sent is ever erased.
+bool ServedFileSent = false;
+
 bool KeepOtherFlags(const FlagRecord& record) {
   return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
 }
@@ -81,6 +84,7 @@ void SendServedFile() {
   // The existence test: a file that cannot be opened for reading and writing (missing,
   // read-only, held elsewhere) counts as missing.
   DosFile served;
+  ServedFileSent = false;
   if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) != kDosOk) {
     WriteText(ServedFile);
     WriteText(" Not Found!");
@@ -103,6 +107,7 @@ void SendServedFile() {
   WriteText(" Successfully Sent to ");
   WriteText(CallerName);
   EndLine();
+  ServedFileSent = true;
   ClearServedFlag();
   WriteDeliveryLog();
 }
@@ -122,7 +127,10 @@ void ClearServedFlag() {
   }
   CloseFlagList();
 
-  if (DeleteAfterSending && DosErase(ServedFile.View()) != kDosOk) {
+  // A file that did not open was never sent, so it stays even when it exists (held by
+  // another program, or failing to open for another reason); the screen is the one of a
+  // missing file, whose erase fails.
+  if (DeleteAfterSending && (!ServedFileSent || DosErase(ServedFile.View()) != kDosOk)) {
     WriteText("Unable to Erase ");
     WriteText(ServedFile);
     EndLine();

@@ -2,9 +2,11 @@
 // read what the door shows on the local screen.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_fault.h"
 #include "shared/console.h"
 #include "tests/door/door_fixture.h"
@@ -143,6 +145,39 @@ TEST_F(DoorScreenTest, NoComspecShowsNothingAboutIt) {
 
   EXPECT_EQ(DoorOutputRows(), std::vector<std::string>{"Entries: 0"});
   EXPECT_EQ(pty.Drain(), "");
+}
+
+TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
+  // Only a missing log is created; any other failure of the open leaves the log as it was.
+  std::string log;
+  for (int i = 0; i < 50; ++i) log += "earlier delivery " + std::to_string(i) + "\r\n";
+  WriteFileBytes("torvik.LOG", log);
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  const int code = DosErrorFromErrno(EIO, DosOp::Open);
+  InjectDosFault({DosOp::Open, "torvik.LOG", 0, code});
+
+  const ProgramEnded end = RunDoorInProcess();
+
+  EXPECT_TRUE(end.runError);
+  EXPECT_EQ(end.status, code);
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), log);
+}
+
+TEST_F(DoorScreenTest, FlaggedFileThatExistsButCannotBeOpenedIsNeverErased) {
+  // The screen is the one of a missing file, but a file that was never sent stays.
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  InjectDosFault({DosOp::Open, "A.TXT", 0, DosErrorFromErrno(EIO, DosOp::Open)});
+
+  EXPECT_EQ(RunDoorInProcess().status, 0);
+
+  EXPECT_EQ(DoorOutputRows(), (std::vector<std::string>{
+                                  "Entries: 1", "Name: JOHN DOE    File Being Processed: A.TXT",
+                                  "A.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!",
+                                  "Unable to Erase A.TXT"}));
+  EXPECT_TRUE(FileExists("A.TXT"));
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
 }
 
 }  // namespace
