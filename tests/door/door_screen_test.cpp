@@ -1,6 +1,7 @@
 // Whole door runs in-process against the console model, with the real doscmd and pkzip, to
 // read what the door shows on the local screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -78,8 +79,13 @@ TEST_F(DoorScreenTest, MissingFlaggedFileNamedByAnotherFlagIsNotErased) {
                                   "GONE.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!"}));
 }
 
-TEST_F(DoorScreenTest, PortThatCannotBeOpenedIsReportedThreeTimes) {
-  ScopedVariable missing("TORVIK_COM1", (dir.path() + "/no/such/port").c_str());
+class DoorPortNotThere : public DoorScreenTest, public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(DoorPortNotThere, IsReportedThreeTimes) {
+  // A directory opens for reading on Linux, but it is no port.
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ScopedVariable missing("TORVIK_COM1", (dir.path() + "/" + GetParam()).c_str());
   WriteFileBytes("A.TXT", "a");
   Flags({{"JOHN DOE", "A.TXT", "NO"}});
 
@@ -92,6 +98,12 @@ TEST_F(DoorScreenTest, PortThatCannotBeOpenedIsReportedThreeTimes) {
                 "A.TXT Successfully Sent to JOHN DOE", "Com Port not available!"}));
   EXPECT_EQ(Console.bells, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Door, DoorPortNotThere, ::testing::Values("no/such/port", "folder"),
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param) == "folder" ? "directory"
+                                                                          : "missing_path";
+                         });
 
 TEST_F(DoorScreenTest, FileThatCannotBeErasedIsReportedAndTheRunGoesOn) {
   WriteFileBytes("A.TXT", "a");
