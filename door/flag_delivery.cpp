@@ -34,17 +34,37 @@ bool HoldsCommandCharacter(std::string_view text) {
   return false;
 }
 
-// Runs the archiver; true only when it started and reported success.
+// Adds a name to the archiver's tail so that the interpreter hands it over as the one file
+// name it is: a name holding a blank or a quote goes in quotes (a quote in it doubled), and a
+// name that begins with '-' is written as .\-NAME, so that pkzip never takes it as an option.
+// Every other name goes in as it stands.
+void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
+  if (!name.empty() && name.front() == '-') tail.Append(".\\");
+  if (name.find_first_of(" \"") == std::string_view::npos) {
+    tail.Append(name);
+    return;
+  }
+  tail.Append('"');
+  for (const char ch : name) {
+    if (ch == '"') tail.Append('"');
+    tail.Append(ch);
+  }
+  tail.Append('"');
+}
+
+// Runs the archiver; true only when it started and reported success. A tail that the loader
+// would cut is never run.
 bool PackServedFile() {
   if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
     return false;
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  tail.Append(PacketName);
+  AppendArchiverName(tail, PacketName.View());
   tail.Append(' ');
-  tail.Append(ServedFile);
+  AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");
+  if (tail.Length() > kCommandTailLimit) return false;
   const ProcessResult result = RunCommand(tail);
   return result.started && result.status == 0;
 }
