@@ -4,7 +4,7 @@ TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench test-sanitize format clean
+.PHONY: all deps build run test bench test-sanitize fuzz format clean
 
 all: build
 
@@ -31,8 +31,17 @@ bench:
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_BENCH=ON -DTORVIK_TESTS=OFF"
 	@scripts/bench.sh build-bench
 
+# libFuzzer harnesses, built with clang in a folder of their own; each runs FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTORVIK_FUZZ=ON -DTORVIK_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-fuzz
