@@ -1,8 +1,8 @@
 #include "door/delivery_log.h"
 
 #include "door/door_state.h"
-#include "platform/dos_error.h"
 #include "platform/dos_clock.h"
+#include "platform/dos_error.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 

@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memchr(resolved.host, '\0', sizeof resolved.host) == nullptr) abort();
   }
   char host[kHostPathMax];
-  if (DosDeviceHost(name, host, sizeof host) &&
-      std::memchr(host, '\0', sizeof host) == nullptr) {
+  if (DosDeviceHost(name, host, sizeof host) && std::memchr(host, '\0', sizeof host) == nullptr) {
     abort();
   }
   if (!DosNamesEqual(name, name)) abort();

@@ -79,8 +79,8 @@ TEST_F(DoorScreenTest, MissingFlaggedFileNamedByAnotherFlagIsNotErased) {
                                   "GONE.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!"}));
 }
 
-class DoorPortNotThere : public DoorScreenTest, public ::testing::WithParamInterface<const char*> {
-};
+class DoorPortNotThere : public DoorScreenTest,
+                         public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DoorPortNotThere, IsReportedThreeTimes) {
   // A directory opens for reading on Linux, but it is no port.
@@ -184,10 +184,10 @@ TEST_F(DoorScreenTest, FlaggedFileThatExistsButCannotBeOpenedIsNeverErased) {
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
-  EXPECT_EQ(DoorOutputRows(), (std::vector<std::string>{
-                                  "Entries: 1", "Name: JOHN DOE    File Being Processed: A.TXT",
-                                  "A.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!",
-                                  "Unable to Erase A.TXT"}));
+  EXPECT_EQ(DoorOutputRows(),
+            (std::vector<std::string>{"Entries: 1", "Name: JOHN DOE    File Being Processed: A.TXT",
+                                      "A.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!",
+                                      "Unable to Erase A.TXT"}));
   EXPECT_TRUE(FileExists("A.TXT"));
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
 }

@@ -182,10 +182,11 @@ TEST(DoscmdProgram, ShellCharactersRunNothingElse) {
 
 // Quotes keep blanks inside one argument and are not passed on; two quotes inside give one.
 TEST(DoscmdParsing, QuotesGroupAWordAndAreTakenOut) {
-  const std::vector<std::string> expected = {"pkzip", "BOB PACK.QWK", "MY  REPORT.TXT", "xy zw",
-                                             "",      "q\"r",         "-o"};
-  EXPECT_EQ(SplitArguments("pkzip \"BOB PACK.QWK\" \"MY  REPORT.TXT\" x\"y z\"w \"\" \"q\"\"r\" -o"),
-            expected);
+  const std::vector<std::string> expected = {
+      "pkzip", "BOB PACK.QWK", "MY  REPORT.TXT", "xy zw", "", "q\"r", "-o"};
+  EXPECT_EQ(
+      SplitArguments("pkzip \"BOB PACK.QWK\" \"MY  REPORT.TXT\" x\"y z\"w \"\" \"q\"\"r\" -o"),
+      expected);
   EXPECT_EQ(SplitArguments("pkzip JOHNBBS.QWK .\\-O -o"),
             (std::vector<std::string>{"pkzip", "JOHNBBS.QWK", ".\\-O", "-o"}));
   // An unclosed stretch runs to the end of the line.
