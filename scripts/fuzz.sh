@@ -7,7 +7,9 @@ set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)  # absolute: the harnesses change directory
 seconds=${2:?seconds per harness}
 root="$(cd "$(dirname "$0")/.." && pwd)"
-mkdir -p "$build/crashes"
+mkdir -p "$build/crashes" "$build/tmp"
+# Each harness works in a directory of its own under TMPDIR: kept inside the build folder.
+export TMPDIR="$build/tmp"
 for harness in "$build"/bin/*_fuzz; do
   name=$(basename "$harness" _fuzz)
   work="$build/corpus/$name"
