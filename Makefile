@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test bench test-sanitize format clean install deb
+.PHONY: all deps build run test bench test-sanitize fuzz format clean install deb
 
 all: build
 
@@ -52,8 +52,17 @@ deb:
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_TESTS=OFF"
 	@scripts/make-deb.sh build-deb build-deb/
 
+# libFuzzer harnesses, built with clang in a folder of their own; each runs FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTORVIK_FUZZ=ON -DTORVIK_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench build-deb
+	rm -rf build build-sanitize build-bench build-deb build-fuzz

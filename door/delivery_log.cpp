@@ -2,6 +2,7 @@
 
 #include "door/door_state.h"
 #include "platform/dos_clock.h"
+#include "platform/dos_error.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 
@@ -47,7 +48,10 @@ CountedString<17> LogTimeStamp() {
 }
 
 void WriteDeliveryLog() {
-  if (TextAppend(LogFile, kLogName) != kDosOk) CheckIo(TextCreate(LogFile, kLogName));
+  // Only a log that is not there yet is created: any other failure of the open is a run-time
+  // error, and the log stays as it was.
+  const int opened = TextAppend(LogFile, kLogName);
+  CheckIo(opened == kDosFileNotFound ? TextCreate(LogFile, kLogName) : opened);
   const CountedString<17> stamp = LogTimeStamp();
   CheckIo(TextWrite(LogFile, stamp.View()));
   CheckIo(TextWrite(LogFile, "  "));

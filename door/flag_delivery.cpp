@@ -17,6 +17,9 @@ namespace {
 // The caller's name as a UserName holds it: cut to 30 characters.
 CountedString<30> ServedKey;
 
+// Set once the archiver has packed ServedFile: only a file that was sent is ever erased.
+bool ServedFileSent = false;
+
 bool KeepOtherFlags(const FlagRecord& record) {
   return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
 }
@@ -31,17 +34,37 @@ bool HoldsCommandCharacter(std::string_view text) {
   return false;
 }
 
-// Runs the archiver; true only when it started and reported success.
+// Adds a name to the archiver's tail so that the interpreter hands it over as the one file
+// name it is: a name holding a blank or a quote goes in quotes (a quote in it doubled), and a
+// name that begins with '-' is written as .\-NAME, so that pkzip never takes it as an option.
+// Every other name goes in as it stands.
+void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
+  if (!name.empty() && name.front() == '-') tail.Append(".\\");
+  if (name.find_first_of(" \"") == std::string_view::npos) {
+    tail.Append(name);
+    return;
+  }
+  tail.Append('"');
+  for (const char ch : name) {
+    if (ch == '"') tail.Append('"');
+    tail.Append(ch);
+  }
+  tail.Append('"');
+}
+
+// Runs the archiver; true only when it started and reported success. A tail that the loader
+// would cut is never run.
 bool PackServedFile() {
   if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
     return false;
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  tail.Append(PacketName);
+  AppendArchiverName(tail, PacketName.View());
   tail.Append(' ');
-  tail.Append(ServedFile);
+  AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");
+  if (tail.Length() > kCommandTailLimit) return false;
   const ProcessResult result = RunCommand(tail);
   return result.started && result.status == 0;
 }
@@ -81,6 +104,7 @@ void SendServedFile() {
   // The existence test: a file that cannot be opened for reading and writing (missing,
   // read-only, held elsewhere) counts as missing.
   DosFile served;
+  ServedFileSent = false;
   if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) != kDosOk) {
     WriteText(ServedFile);
     WriteText(" Not Found!");
@@ -103,6 +127,7 @@ void SendServedFile() {
   WriteText(" Successfully Sent to ");
   WriteText(CallerName);
   EndLine();
+  ServedFileSent = true;
   ClearServedFlag();
   WriteDeliveryLog();
 }
@@ -122,7 +147,10 @@ void ClearServedFlag() {
   }
   CloseFlagList();
 
-  if (DeleteAfterSending && DosErase(ServedFile.View()) != kDosOk) {
+  // A file that did not open was never sent, so it stays even when it exists (held by
+  // another program, or failing to open for another reason); the screen is the one of a
+  // missing file, whose erase fails.
+  if (DeleteAfterSending && (!ServedFileSent || DosErase(ServedFile.View()) != kDosOk)) {
     WriteText("Unable to Erase ");
     WriteText(ServedFile);
     EndLine();

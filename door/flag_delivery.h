@@ -10,5 +10,5 @@ void FindCallerFlag();
 // failed archiver keeps every flag and logs nothing.
 void SendServedFile();
 // Removes every record of the caller that names ServedFile, then deletes the file when it was
-// asked and no other record still names it.
+// asked, it was sent, and no other record still names it.
 void ClearServedFlag();

@@ -12,7 +12,6 @@ extern char** environ;
 namespace {
 
 constexpr int kPathLimit = 79;
-constexpr int kTailLimit = 126;
 
 // The interpreter's output on the local screen: a lone LF ends the line as CR LF would, since
 // a Linux program ends its lines with LF alone.
@@ -63,9 +62,9 @@ ProcessResult RunCommand(const CountedString<255>& tail) {
       static_cast<size_t>(comspec.Length() < kPathLimit ? comspec.Length() : kPathLimit);
   std::memcpy(path, comspec.chars, pathLength);
 
-  char tailText[kTailLimit + 1] = {};
+  char tailText[kCommandTailLimit + 1] = {};
   const size_t tailLength =
-      static_cast<size_t>(tail.Length() < kTailLimit ? tail.Length() : kTailLimit);
+      static_cast<size_t>(tail.Length() < kCommandTailLimit ? tail.Length() : kCommandTailLimit);
   std::memcpy(tailText, tail.chars, tailLength);
 
   // An empty COMSPEC names no program; nothing can start.

@@ -4,9 +4,12 @@
 #include "platform/process.h"
 #include "shared/counted_string.h"
 
-// Runs the command interpreter with `tail` (cut to 126 characters) and the door's environment,
-// and waits for its end. What the interpreter prints goes to the local screen. Tells whether
-// it started and its exit status; the caller notices ignore both, the archiver does not.
+// The longest command tail the loader takes; a longer one is cut.
+constexpr int kCommandTailLimit = 126;
+
+// Runs the command interpreter with `tail` (cut to kCommandTailLimit characters) and the door's
+// environment, and waits for its end. What the interpreter prints goes to the local screen. Tells
+// whether it started and its exit status; the caller notices ignore both, the archiver does not.
 ProcessResult RunCommand(const CountedString<255>& tail);
 
 // The value of an environment variable as the door looks it up: `name` upper-cased and cut to

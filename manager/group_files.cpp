@@ -33,7 +33,6 @@ void FlagEveryGroupLine() {
   path.Assign(GetLine(40));
   path.UpperCase();
   if (path.Empty()) return;
-  // The whole typed path is tested, even where the records keep only its first 35 characters.
   if (!FileFoundOrProceed(path.View())) return;
 
   WriteText("Delete File After Sending? [y/N] ");

@@ -9,6 +9,7 @@
 #include "shared/console.h"
 #include "shared/counted_string.h"
 #include "shared/flag_list.h"
+#include "shared/flag_record.h"
 #include "shared/prompts.h"
 
 CountedString<30> NameToClear;
@@ -24,17 +25,23 @@ void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint
 }
 
 bool FileToSendExists(std::string_view upperCasedFileName) {
+  // The name is tested as the record will keep it: a longer name that exists is cut to one the
+  // door cannot find, and is warned about like any other missing file.
+  decltype(FlagRecord::FileToSend) stored;
+  stored.Assign(upperCasedFileName);
   DosFile file;
   // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
-  if (DosOpen(file, upperCasedFileName, DosAccess::ReadWrite) != kDosOk) return false;
+  if (DosOpen(file, stored.View(), DosAccess::ReadWrite) != kDosOk) return false;
   CheckIo(DosClose(file));
   return true;
 }
 
 bool FileFoundOrProceed(std::string_view upperCasedFileName) {
   if (FileToSendExists(upperCasedFileName)) return true;
+  decltype(FlagRecord::FileToSend) stored;
+  stored.Assign(upperCasedFileName);
   SetForeground(12);
-  WriteText(upperCasedFileName);
+  WriteText(stored);
   WriteText(" can't be found.");
   Bell();
   EndLine();
@@ -68,7 +75,6 @@ void AddUserFlag() {
   WriteText("Delete File After Sending? [y/N] ");
   const uint8_t deleteAnswer = AskKey();
 
-  // The whole typed name is tested, even where the record keeps only its first 35 characters.
   if (!fileToSend.Empty() && !FileFoundOrProceed(fileToSend.View())) {
     CloseFlagList();
     return;

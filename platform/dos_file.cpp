@@ -8,12 +8,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/device_write.h"
 #include "platform/dos_fault.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
@@ -57,8 +57,9 @@ int Flags(DosAccess access) {
 }
 
 // "/dev/fd/N" is the inherited descriptor N, duplicated as it is (platform/inherited_port.h).
-// A device opens without waiting for a carrier: non-blocking, and on a tty CLOCAL is set.
-// Then the descriptor is made blocking again so that writes wait for the line as usual.
+// A device opens without waiting for a carrier: non-blocking. The line's settings are never
+// changed (a modem line keeps reporting hang-ups to the BBS); the descriptor is made blocking
+// again, and a write gives up after the device write timeout. A directory is no device.
 // A device is a stream: when a plain file stands in for one (a capture of what a caller was
 // sent), each opening writes after what is already there, never over it.
 int OpenDevice(DosFile& file, const char* host, DosAccess access) {
@@ -72,12 +73,10 @@ int OpenDevice(DosFile& file, const char* host, DosAccess access) {
   const int append = access == DosAccess::Read ? 0 : O_APPEND;
   const int fd = open(host, Flags(access) | append | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FromErrno(DosOp::Open);
-  if (isatty(fd)) {
-    termios settings{};
-    if (tcgetattr(fd, &settings) == 0) {
-      settings.c_cflag |= CLOCAL;
-      (void)tcsetattr(fd, TCSANOW, &settings);
-    }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -189,6 +188,7 @@ int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
   } else if (fault != kDosOk) {
     return fault;
   }
+  if (file.device) return WriteWithinTimeout(file.fd, buffer, size, put);
   const auto* bytes = static_cast<const char*>(buffer);
   while (*put < size) {
     const ssize_t n = write(file.fd, bytes + *put, size - *put);

@@ -16,6 +16,8 @@ have_cmd dpkg-deb || need+=(dpkg)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# `make fuzz` asks for clang too (scripts/install-deps.sh fuzz): its libFuzzer comes with it.
+if [ "${1:-}" = fuzz ]; then have_cmd clang++ || need+=(clang); fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -89,6 +89,38 @@ Pty::~Pty() {
   if (master_ >= 0) close(master_);
 }
 
+bool Pty::LocalLine() const {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) throw std::runtime_error("pty settings do not read");
+  return (modes.c_cflag & CLOCAL) != 0;
+}
+
+void Pty::SetLocalLine(bool local) {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  if (local) {
+    modes.c_cflag |= CLOCAL;
+  } else {
+    modes.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+  }
+  tcsetattr(slave_, TCSANOW, &modes);
+}
+
+void Pty::FillUntilFull() {
+  const int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  // The pty moves bytes to the master's side a little later, and then takes more; it is full
+  // once a pause has freed not even one byte.
+  const char block[512] = {};
+  for (bool took = true; took;) {
+    took = false;
+    while (write(slave_, block, sizeof block) > 0) took = true;
+    while (write(slave_, block, 1) > 0) took = true;
+    usleep(20000);
+  }
+  fcntl(slave_, F_SETFL, flags);
+}
+
 std::string Pty::Drain() {
   return DrainDescriptor(master_);
 }

@@ -42,6 +42,11 @@ class Pty {
   const std::string& SlavePath() const { return slavePath_; }
   // Everything written to the slave so far.
   std::string Drain();
+  // The CLOCAL setting of the line, as a modem line's "ignore hang-ups" would be set.
+  bool LocalLine() const;
+  void SetLocalLine(bool local);
+  // Writes into the slave until the line takes no more: a caller who stopped reading.
+  void FillUntilFull();
 
  private:
   int master_ = -1;

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/door/door_fixture.h"
@@ -290,7 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NotSentCase{"file_with_pipe", "JOHNBBS", "A|B.TXT", true},
                       NotSentCase{"file_with_tab", "JOHNBBS", "A\tB.TXT", true},
                       NotSentCase{"packet_with_greater", "JOHN>BBS", "A.TXT", true},
-                      NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true}),
+                      NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true},
+                      // Quoted, the tail would pass the loader's 126 characters and be cut.
+                      NotSentCase{"tail_too_long", std::string(36, '"'), std::string(35, '"'),
+                                  true}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
@@ -360,5 +368,100 @@ TEST_F(DoorProgramTest, BreakDuringTheArchiverWaitsForItsEnd) {
   EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}}));
   EXPECT_FALSE(FileExists("torvik.LOG"));
 }
+
+TEST_F(DoorProgramTest, LeavesTheLineSettingsOfTheCallersPortAsItFoundThem) {
+  // A modem line that reports hang-ups (CLOCAL clear) still does after the run.
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  pty.SetLocalLine(false);
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_FALSE(pty.LocalLine());
+  EXPECT_EQ(pty.Drain(), kOpening + kFound + kClosing);
+}
+
+TEST_F(DoorProgramTest, PortThatTakesNothingCostsTheNoticesAndNotTheRun) {
+  // Nobody reads the caller's side and its buffer is full: each notice gives up after the
+  // write timeout, and the file is still delivered. A watchdog starts reading the caller's
+  // side after 30 seconds, so that a door that hangs still ends and the test fails.
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  pty.FillUntilFull();
+  SetVariable(env, "TORVIK_WRITE_TIMEOUT", "0.2");
+  std::mutex lock;
+  std::condition_variable ended;
+  std::atomic<bool> doorEnded{false};
+  std::atomic<bool> watchdogRead{false};
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> held(lock);
+    if (ended.wait_for(held, std::chrono::seconds(30), [&] { return doorEnded.load(); })) return;
+    watchdogRead = true;
+    held.unlock();
+    while (!pty.Drain().empty() || !doorEnded) {
+    }
+  });
+
+  const ProgramRun run = Run();
+  {
+    std::lock_guard<std::mutex> held(lock);
+    doorEnded = true;
+  }
+  ended.notify_all();  // the watchdog, when it already reads, stops once the side is empty
+  watchdog.join();
+
+  EXPECT_FALSE(watchdogRead) << "the door waited for the caller's side to be read";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("A.TXT"));
+}
+// Names that the interpreter would split at a blank, or that the archiver would take as an
+// option, reach it as the one file name they are.
+struct AwkwardNameCase {
+  const char* what;
+  std::string packetBase;
+  std::string file;
+};
+void PrintTo(const AwkwardNameCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class DoorAwkwardName : public DoorProgramTest,
+                        public ::testing::WithParamInterface<AwkwardNameCase> {};
+
+TEST_P(DoorAwkwardName, ReachesTheArchiverAsOneName) {
+  const AwkwardNameCase& c = GetParam();
+  WriteFileBytes("VELDRA.CFG", VeldraCfg(c.packetBase));
+  // Files that a split name would pick up instead.
+  WriteFileBytes("MY", "not flagged");
+  WriteFileBytes("REPORT.TXT", "not flagged");
+  WriteFileBytes(c.file, "the flagged file");
+  Flags({{"JOHN DOE", c.file, "YES"}});
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(pty.Drain(), kOpening + kFound + kClosing);
+  EXPECT_EQ(PacketEntries("./" + c.packetBase + ".QWK"), std::vector<std::string>{c.file});
+  EXPECT_FALSE(FileExists(c.file));  // sent, then deleted as asked
+  EXPECT_EQ(ReadFileBytes("MY"), "not flagged");
+  EXPECT_EQ(ReadFileBytes("REPORT.TXT"), "not flagged");
+  EXPECT_FALSE(FileExists("BOB"));
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine(c.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, DoorAwkwardName,
+    ::testing::Values(AwkwardNameCase{"file_with_blank", "JOHNBBS", "MY REPORT.TXT"},
+                      AwkwardNameCase{"packet_with_blank", "BOB PACK", "A.TXT"},
+                      AwkwardNameCase{"both_with_blanks", "BOB  PACK", "MY  REPORT.TXT"},
+                      AwkwardNameCase{"file_with_quote", "JOHNBBS", "MY\"REPORT.TXT"},
+                      AwkwardNameCase{"file_with_quote_and_blank", "JOHNBBS", "MY \"R\" A.TXT"},
+                      AwkwardNameCase{"file_like_an_option", "JOHNBBS", "-O"},
+                      AwkwardNameCase{"file_like_an_option_with_extension", "JOHNBBS", "-X.TXT"},
+                      AwkwardNameCase{"packet_like_an_option", "-BOB", "A.TXT"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 }  // namespace

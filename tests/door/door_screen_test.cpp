@@ -1,10 +1,13 @@
 // Whole door runs in-process against the console model, with the real doscmd and pkzip, to
 // read what the door shows on the local screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_fault.h"
 #include "shared/console.h"
 #include "tests/door/door_fixture.h"
@@ -76,8 +79,13 @@ TEST_F(DoorScreenTest, MissingFlaggedFileNamedByAnotherFlagIsNotErased) {
                                   "GONE.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!"}));
 }
 
-TEST_F(DoorScreenTest, PortThatCannotBeOpenedIsReportedThreeTimes) {
-  ScopedVariable missing("TORVIK_COM1", (dir.path() + "/no/such/port").c_str());
+class DoorPortNotThere : public DoorScreenTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DoorPortNotThere, IsReportedThreeTimes) {
+  // A directory opens for reading on Linux, but it is no port.
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ScopedVariable missing("TORVIK_COM1", (dir.path() + "/" + GetParam()).c_str());
   WriteFileBytes("A.TXT", "a");
   Flags({{"JOHN DOE", "A.TXT", "NO"}});
 
@@ -90,6 +98,12 @@ TEST_F(DoorScreenTest, PortThatCannotBeOpenedIsReportedThreeTimes) {
                 "A.TXT Successfully Sent to JOHN DOE", "Com Port not available!"}));
   EXPECT_EQ(Console.bells, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Door, DoorPortNotThere, ::testing::Values("no/such/port", "folder"),
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param) == "folder" ? "directory"
+                                                                          : "missing_path";
+                         });
 
 TEST_F(DoorScreenTest, FileThatCannotBeErasedIsReportedAndTheRunGoesOn) {
   WriteFileBytes("A.TXT", "a");
@@ -143,6 +157,39 @@ TEST_F(DoorScreenTest, NoComspecShowsNothingAboutIt) {
 
   EXPECT_EQ(DoorOutputRows(), std::vector<std::string>{"Entries: 0"});
   EXPECT_EQ(pty.Drain(), "");
+}
+
+TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
+  // Only a missing log is created; any other failure of the open leaves the log as it was.
+  std::string log;
+  for (int i = 0; i < 50; ++i) log += "earlier delivery " + std::to_string(i) + "\r\n";
+  WriteFileBytes("torvik.LOG", log);
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  const int code = DosErrorFromErrno(EIO, DosOp::Open);
+  InjectDosFault({DosOp::Open, "torvik.LOG", 0, code});
+
+  const ProgramEnded end = RunDoorInProcess();
+
+  EXPECT_TRUE(end.runError);
+  EXPECT_EQ(end.status, code);
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), log);
+}
+
+TEST_F(DoorScreenTest, FlaggedFileThatExistsButCannotBeOpenedIsNeverErased) {
+  // The screen is the one of a missing file, but a file that was never sent stays.
+  WriteFileBytes("A.TXT", "a");
+  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  InjectDosFault({DosOp::Open, "A.TXT", 0, DosErrorFromErrno(EIO, DosOp::Open)});
+
+  EXPECT_EQ(RunDoorInProcess().status, 0);
+
+  EXPECT_EQ(DoorOutputRows(),
+            (std::vector<std::string>{"Entries: 1", "Name: JOHN DOE    File Being Processed: A.TXT",
+                                      "A.TXT Not Found!", "TORVIK Clearing Flag & Halting!!!",
+                                      "Unable to Erase A.TXT"}));
+  EXPECT_TRUE(FileExists("A.TXT"));
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
 }
 
 }  // namespace

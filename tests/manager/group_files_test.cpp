@@ -104,14 +104,16 @@ TEST_F(GroupFiles, AddShowsItsQuestionsAndUsesOneDeleteAnswerForAll) {
   EXPECT_EQ(RecordAt(list, 1).DeleteFlag.View(), "NO");
 }
 
-TEST_F(GroupFiles, AddTestsThe38CharacterPathWholeAndStores35) {
+TEST_F(GroupFiles, AddTestsThe38CharacterPathAsTheRecordsKeepIt) {
+  // The 38-character file exists, but the records keep 35 characters, which name no file.
   ::mkdir("sub", 0755);
   const std::string path = "sub/" + std::string(30, 'f') + ".txt";  // 38 characters
   WriteFileBytes(path, "x");
   WriteFileBytes("TORVKGRP.5", "ann\r\n");
-  TypeKeys("5" + path + "\ry ");
+  TypeKeys("5" + path + "\ryy ");
   AddGroupFlags();
-  EXPECT_EQ(Console.bells, 0u);  // found: all 38 characters were tested
+  EXPECT_EQ(WindowLine(5), "SUB/" + std::string(30, 'F') + ". can't be found.");
+  EXPECT_EQ(Console.bells, 1u);
   const std::string list = ReadFileBytes("TORVIK.LST");
   ASSERT_EQ(list.size(), kFlagRecordSize);
   EXPECT_EQ(RecordAt(list, 0).FileToSend.View(), "SUB/" + std::string(30, 'F') + ".");

@@ -26,10 +26,7 @@ class SingleUserFlags : public ::testing::Test {
 };
 
 TEST_F(SingleUserFlags, AddBuildsUpperCasedCutRecords) {
-  ::mkdir("sub", 0755);
   WriteFileBytes("report.txt", "x");
-  const std::string longPath = "sub/" + std::string(30, 'f') + ".txt";  // 38 characters
-  WriteFileBytes(longPath, "x");
   const std::string name35 = "abcdefghij" + std::string(25, 'k');
   const AddCase cases[] = {
       {"lower case stored upper", "john doe\rreport.txt\ry", "JOHN DOE", "REPORT.TXT", "YES"},
@@ -40,8 +37,6 @@ TEST_F(SingleUserFlags, AddBuildsUpperCasedCutRecords) {
        "REPORT.TXT", "YES"},
       {"35-char name keeps 30", name35 + "\rreport.txt\rn", "ABCDEFGHIJ" + std::string(20, 'K'),
        "REPORT.TXT", "NO"},
-      // Found only when all 38 characters are tested; stored as the first 35.
-      {"38-char path", "Al\r" + longPath + "\ry", "AL", "SUB/" + std::string(30, 'F') + ".", "YES"},
   };
   std::string expected;
   for (const AddCase& c : cases) {
@@ -100,12 +95,28 @@ TEST_F(SingleUserFlags, AddWithEmptyFileAsksDeleteButWarnsNotAndAppendsNothing) 
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
 }
 
+TEST_F(SingleUserFlags, LongPathIsTestedAsTheRecordKeepsIt) {
+  // A file whose 38-character name exists is not what the record names: the record keeps 35
+  // characters, so the door would never find it. The warning shows the name as stored.
+  ::mkdir("sub", 0755);
+  const std::string longPath = "sub/" + std::string(30, 'f') + ".txt";  // 38 characters
+  WriteFileBytes(longPath, "x");
+  const std::string stored = "SUB/" + std::string(30, 'F') + ".";
+  TypeKeys("Al\r" + longPath + "\ryy");
+  AddUserFlag();
+  EXPECT_EQ(WindowLine(5), stored + " can't be found.");
+  EXPECT_EQ(Console.bells, 1u);
+  const std::string list = ReadFileBytes("TORVIK.LST");
+  ASSERT_EQ(list.size(), kFlagRecordSize);  // proceeding anyway stores it as it stands
+  EXPECT_EQ(RecordAt(list, 0).FileToSend.View(), stored);
+}
+
 TEST_F(SingleUserFlags, MissingFileWarnsInLightRedWithBellThenAsks) {
-  // 45 typed characters: the line keeps 40, and those are what is tested and shown.
+  // 45 typed characters: the line keeps 40 and the record 35, and those are tested and shown.
   const std::string typed = "missing/" + std::string(37, 'm');
   TypeKeys("Ann\r" + typed + "\rn" + "n");
   AddUserFlag();
-  const std::string shown = "MISSING/" + std::string(32, 'M');
+  const std::string shown = "MISSING/" + std::string(27, 'M');
   EXPECT_EQ(WindowLine(5), shown + " can't be found.");
   EXPECT_EQ(WindowLine(6), "Do you wish to proceed anyway? (y/N)");
   EXPECT_EQ(WindowAttr(1, 5), 0x0C);

@@ -29,7 +29,7 @@ FlagRecord RecordAt(const std::string& list, size_t index) {
 TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
   TempDir dir;
   ::mkdir("Files", 0755);
-  const std::string onDisk = "Files/Report-" + std::string(21, 'x') + ".Txt";  // 38
+  const std::string onDisk = "Files/Report-" + std::string(18, 'x') + ".Txt";  // 35
   WriteFileBytes(onDisk, "x");
   TmuxSession tmux(ManagerCommand(), In(dir.path()));
   ASSERT_TRUE(tmux.ok()) << tmux.error();
@@ -43,7 +43,7 @@ TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
   EXPECT_TRUE(FileExists("TORVIK.LST"));
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
 
-  // 35 characters of name, 38 of path typed in lower case: the Linux file is found whatever
+  // 35 characters of name, 35 of path typed in lower case: the Linux file is found whatever
   // its case (no warning stops the command), and the record keeps 30 and 35, upper-cased.
   const std::string name = "john q public of springfield north";  // 34
   tmux.SendText("a");
@@ -79,7 +79,7 @@ TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
   ASSERT_EQ(list.size(), kFlagRecordSize);
   const FlagRecord r = RecordAt(list, 0);
   EXPECT_EQ(r.UserName.View(), "JOHN Q PUBLIC OF SPRINGFIELD N");
-  EXPECT_EQ(r.FileToSend.View(), "FILES/REPORT-" + std::string(21, 'X') + ".");
+  EXPECT_EQ(r.FileToSend.View(), "FILES/REPORT-" + std::string(18, 'X') + ".TXT");
   EXPECT_EQ(r.DeleteFlag.View(), "YES");
 }
 

@@ -189,7 +189,8 @@ TEST(DosFile, ComWithoutDigitOneToFourIsAnOrdinaryFile) {
   }
 }
 
-// A pty without a reader stands in for a COM port with no carrier: the open must not wait.
+// A pty without a reader stands in for a COM port with no carrier: the open must not wait, and
+// the line's settings stay as they were (CLOCAL clear: hang-ups are still reported).
 TEST(DosFile, PortOnAPtyOpensAtOnceAndCarriesBytes) {
   int master = -1;
   int slave = -1;
@@ -205,7 +206,7 @@ TEST(DosFile, PortOnAPtyOpensAtOnceAndCarriesBytes) {
   ASSERT_EQ(DosOpen(file, "COM2", DosAccess::Write), kDosOk);
   EXPECT_EQ(fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0);
   ASSERT_EQ(tcgetattr(file.fd, &settings), 0);
-  EXPECT_NE(settings.c_cflag & CLOCAL, 0u);
+  EXPECT_EQ(settings.c_cflag & CLOCAL, 0u);
   EXPECT_EQ(WriteAll(file, "hello"), kDosOk);
   EXPECT_EQ(DosClose(file), kDosOk);
   char buffer[32] = {};

@@ -191,6 +191,19 @@ TEST(DoscmdProgram, ShellCharactersRunNothingElse) {
   EXPECT_EQ(run.out, "[a;b][c|d][$(e)][`f`][*][$HOME]");
 }
 
+// Quotes keep blanks inside one argument and are not passed on; two quotes inside give one.
+TEST(DoscmdParsing, QuotesGroupAWordAndAreTakenOut) {
+  const std::vector<std::string> expected = {
+      "pkzip", "BOB PACK.QWK", "MY  REPORT.TXT", "xy zw", "", "q\"r", "-o"};
+  EXPECT_EQ(
+      SplitArguments("pkzip \"BOB PACK.QWK\" \"MY  REPORT.TXT\" x\"y z\"w \"\" \"q\"\"r\" -o"),
+      expected);
+  EXPECT_EQ(SplitArguments("pkzip JOHNBBS.QWK .\\-O -o"),
+            (std::vector<std::string>{"pkzip", "JOHNBBS.QWK", ".\\-O", "-o"}));
+  // An unclosed stretch runs to the end of the line.
+  EXPECT_EQ(SplitArguments("prog \"a b"), (std::vector<std::string>{"prog", "a b"}));
+}
+
 TEST(Doscmd, RefusesALineWithoutTheSwitch) {
   TempDir dir;
   ToolRun run = Doscmd({"echo hi"});

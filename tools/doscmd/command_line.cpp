@@ -100,9 +100,22 @@ std::vector<std::string> SplitArguments(std::string_view command) {
   size_t i = 0;
   while (i < command.size()) {
     while (i < command.size() && IsBlank(command[i])) ++i;
-    size_t start = i;
-    while (i < command.size() && !IsBlank(command[i])) ++i;
-    if (i > start) words.emplace_back(command.substr(start, i - start));
+    if (i == command.size()) break;
+    // A word runs to the next blank outside quotes. A quote opens or closes a quoted stretch
+    // and is not part of the word; inside a stretch, two quotes give one.
+    std::string word;
+    bool quoted = false;
+    for (; i < command.size() && (quoted || !IsBlank(command[i])); ++i) {
+      if (command[i] != '"') {
+        word += command[i];
+      } else if (quoted && i + 1 < command.size() && command[i + 1] == '"') {
+        word += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    }
+    words.push_back(std::move(word));
   }
   return words;
 }

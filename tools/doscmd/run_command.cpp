@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_write.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
@@ -54,14 +55,11 @@ bool ApplyRedirection(const Redirection& redirection) {
   return placed;
 }
 
+// A line that takes nothing (a caller's side nobody reads) holds the write only for the device
+// write timeout; the text is then lost and the command fails.
 bool WriteAll(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
+  size_t put = 0;
+  return WriteWithinTimeout(STDOUT_FILENO, bytes.data(), bytes.size(), &put) == kDosOk;
 }
 
 int Echo(EchoForm form, const std::string& text) {

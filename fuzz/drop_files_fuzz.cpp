@@ -1,0 +1,38 @@
+// The BBS's two files as the door reads them: the input is split at its first byte 0xFF into
+// VELDRA.CFG and SFDOORS.DAT (a missing second part leaves SFDOORS.DAT absent), and the door
+// reads its three values from them. The values keep to their capacities.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "door/configuration.h"
+#include "door/door_state.h"
+#include "fuzz/fuzz_support.h"
+#include "shared/console.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnterFuzzDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input = AsText(data, size);
+  const size_t split = input.find('\xFF');
+  WriteFuzzFile("VELDRA.CFG", input.substr(0, split));
+  if (split == std::string_view::npos) {
+    (void)unlink("SFDOORS.DAT");
+  } else {
+    WriteFuzzFile("SFDOORS.DAT", input.substr(split + 1));
+  }
+  ConsoleStartUpForTest();
+  try {
+    ReadConfiguration();
+    if (PacketName.Length() > 40 || CallerName.Length() > 40 || PortName.Length() > 4) abort();
+    if (PortName.Length() < 3) abort();  // "COM" and what line 6 gave
+  } catch (const FuzzProgramEnded&) {
+    // A missing file ends the door with its message, as it should.
+  }
+  return 0;
+}

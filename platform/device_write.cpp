@@ -1,0 +1,65 @@
+#include "platform/device_write.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/dos_error.h"
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 10000;
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+int DeviceWriteTimeoutMs() {
+  const char* text = std::getenv("TORVIK_WRITE_TIMEOUT");
+  if (text == nullptr || *text == '\0') return kDefaultTimeoutMs;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  // Beyond a day the bound means nothing more; anything unreadable gives the default.
+  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return kDefaultTimeoutMs;
+  const int ms = static_cast<int>(seconds * 1000);
+  return ms > 0 ? ms : 1;
+}
+
+int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
+  *put = 0;
+  // Non-blocking for the length of this write, so that a line with room for only part of the
+  // bytes never holds the write beyond the deadline.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const long long deadline = NowMs() + DeviceWriteTimeoutMs();
+  const auto* bytes = static_cast<const char*>(buffer);
+  int code = kDosOk;
+  while (*put < size) {
+    const ssize_t n = write(fd, bytes + *put, size - *put);
+    if (n > 0) {
+      *put += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      code = DosErrorFromErrno(errno, DosOp::Write);
+      break;
+    }
+    const long long left = deadline - NowMs();
+    pollfd ready{fd, POLLOUT, 0};
+    if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) == 0)) {
+      code = kDosWriteFault;
+      break;
+    }
+  }
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) (void)fcntl(fd, F_SETFL, flags);
+  return code;
+}

@@ -1,0 +1,15 @@
+// Writing to a device with a bound on the wait: a caller's line that takes nothing (a full
+// buffer nobody reads) must never hold the node for good.
+#pragma once
+
+#include <cstddef>
+
+// How long one write to a device may wait for the line, in milliseconds: TORVIK_WRITE_TIMEOUT
+// in seconds (a decimal fraction allowed, such as 0.5), 10 seconds when unset or not a
+// positive number.
+int DeviceWriteTimeoutMs();
+
+// Writes `size` bytes to `fd`, waiting at most DeviceWriteTimeoutMs in all; *put tells how many
+// went out. Returns kDosOk when all went, kDosWriteFault when the time ran out first, or the
+// code of the failed write. The descriptor's blocking mode is as it was afterwards.
+int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put);
