@@ -4,6 +4,8 @@
 
 #include "door/door_run.h"
 #include "shared/console.h"
+#include "shared/flag_list_lock.h"
+#include "shared/prompts.h"
 
 int main() {
   ConsoleStartUp();
@@ -11,5 +13,6 @@ int main() {
   // asked for. Doing it here, as part of start-up, leaves the run itself (the log's time stamp
   // included) free of allocations.
   tzset();
+  SetFlagListWaitNotice(ShowFlagListWait);
   RunDoor();
 }

@@ -24,3 +24,13 @@ void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint
 // When it cannot be opened, the light-red warning with the bell and the proceed question
 // follow. True when the file opened or the operator answered y or Y.
 bool FileFoundOrProceed(std::string_view upperCasedFileName);
+
+// A and G open the list at their start, under the flag list's lock, only so that a missing list
+// exists from then on whatever is typed; they append later, when every question is answered.
+void MakeSureFlagListExists();
+// Takes the lock and opens the list at its end for `records` new ones. When they would take it
+// past kFlagListMaxRecords, nothing is opened or held: the light-red warning with the bell is
+// shown and the result is false.
+bool OpenFlagListToAppend(int records);
+// Closes the list (flushing what was appended) and drops the lock.
+void CloseAppendedFlagList();

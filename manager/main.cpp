@@ -6,6 +6,8 @@
 #include "shared/banner.h"
 #include "shared/console.h"
 #include "shared/console_io.h"
+#include "shared/flag_list_lock.h"
+#include "shared/prompts.h"
 
 int main() {
   ConsoleStartUp();
@@ -21,6 +23,7 @@ int main() {
   SetWindow(1, 7, 80, 23);
   ClearWindow();  // the banner leaves light cyan on black
   SetForeground(11);
+  SetFlagListWaitNotice(ShowFlagListWait);
   MainMenu();
   ClearWindow();
   EndProgram(0);

@@ -9,6 +9,7 @@
 #include "shared/console.h"
 #include "shared/counted_string.h"
 #include "shared/flag_list.h"
+#include "shared/flag_list_lock.h"
 #include "shared/prompts.h"
 
 namespace {
@@ -47,18 +48,13 @@ bool FileFoundOrProceed(std::string_view upperCasedFileName) {
 }
 
 void AddUserFlag() {
-  // Opened before the first question, so a missing list exists afterwards whatever is typed.
-  OpenFlagList();
-  SeekFlag(CountFlags());
+  MakeSureFlagListExists();
   ClearWindow();
 
   WriteText("Enter User Name: ");
   CountedString<40> userName;
   userName.Assign(GetLine(40));
-  if (userName.Empty()) {
-    CloseFlagList();
-    return;
-  }
+  if (userName.Empty()) return;
   EndLine();
   userName.UpperCase();
 
@@ -71,14 +67,17 @@ void AddUserFlag() {
   const uint8_t deleteAnswer = AskKey();
 
   // The whole typed name is tested, even where the record keeps only its first 35 characters.
-  if (!fileToSend.Empty() && !FileFoundOrProceed(fileToSend.View())) {
-    CloseFlagList();
-    return;
-  }
+  if (!fileToSend.Empty() && !FileFoundOrProceed(fileToSend.View())) return;
 
   FillFlagRecord(userName.View(), fileToSend.View(), deleteAnswer);
-  if (!FlagBuffer.UserName.Empty() && !FlagBuffer.FileToSend.Empty()) WriteFlag();
-  CloseFlagList();
+  if (FlagBuffer.UserName.Empty() || FlagBuffer.FileToSend.Empty()) return;
+  if (!OpenFlagListToAppend(1)) {
+    // A returns to the menu at once, which would clear the warning unread.
+    PausePrompt();
+    return;
+  }
+  WriteFlag();
+  CloseAppendedFlagList();
 }
 
 void ClearUserFlags() {
@@ -88,5 +87,7 @@ void ClearUserFlags() {
   NameToClear.UpperCase();
   // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
   // the list as it was before.
+  LockFlagList();
   CompactFlagList(KeepOtherUsers);
+  UnlockFlagList();
 }

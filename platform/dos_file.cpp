@@ -91,6 +91,18 @@ int Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
 }
 
+// Resolves the two names of a rename, link or replace; neither may be a device.
+int ResolveFiles(std::string_view from, std::string_view to, ResolvedName& source,
+                 ResolvedName& target) {
+  int code = ResolveDosName(from, source);
+  if (code == kDosOk) code = ResolveDosName(to, target);
+  if (code != kDosOk) return code;
+  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+
 int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
   file = DosFile{};
   Remember(file, dosName);
@@ -255,14 +267,9 @@ int DosRename(std::string_view from, std::string_view to) {
   int code = TakeDosFault(DosOp::Rename, from);
   if (code != kDosOk) return code;
   ResolvedName source;
-  code = Resolve(from, source);
-  if (code != kDosOk) return code;
   ResolvedName target;
-  code = Resolve(to, target);
+  code = ResolveFiles(from, to, source, target);
   if (code != kDosOk) return code;
-  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
-    return kDosAccessDenied;
-  }
   struct stat info {};
   if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
   // The target resolves to an existing file also when only its case differs: DOS sees the
@@ -281,6 +288,73 @@ int DosRename(std::string_view from, std::string_view to) {
     return DosErrorFromErrno(saved, DosOp::Rename);
   }
   return kDosOk;
+}
+
+int DosLink(std::string_view from, std::string_view to) {
+  int code = TakeDosFault(DosOp::Link, from);
+  if (code != kDosOk) return code;
+  ResolvedName source;
+  ResolvedName target;
+  code = ResolveFiles(from, to, source, target);
+  if (code != kDosOk) return code;
+  struct stat info {};
+  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Link);
+  return kDosOk;
+}
+
+int DosReplace(std::string_view from, std::string_view to) {
+  int code = TakeDosFault(DosOp::Replace, from);
+  if (code != kDosOk) return code;
+  ResolvedName source;
+  ResolvedName target;
+  code = ResolveFiles(from, to, source, target);
+  if (code != kDosOk) return code;
+  if (rename(source.host, target.host) != 0) return FromErrno(DosOp::Replace);
+  return kDosOk;
+}
+
+int DosCommit(DosFile& file) {
+  const int check = CheckOpenFile(file, DosOp::Commit);
+  if (check != kDosOk) return check;
+  if (file.device) return kDosOk;
+  if (fsync(file.fd) != 0) return FromErrno(DosOp::Commit);
+  return kDosOk;
+}
+
+int DosCommitDirectory(std::string_view dosName) {
+  int code = TakeDosFault(DosOp::Commit, dosName);
+  if (code != kDosOk) return code;
+  ResolvedName resolved;
+  code = Resolve(dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return kDosOk;
+  // The directory is the host path up to its last '/', or the working directory.
+  char* slash = std::strrchr(resolved.host, '/');
+  if (slash == resolved.host) {
+    slash[1] = '\0';
+  } else if (slash) {
+    *slash = '\0';
+  } else {
+    std::strcpy(resolved.host, ".");
+  }
+  const int fd = open(resolved.host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(DosOp::Commit);
+  const int synced = fsync(fd);
+  const int saved = errno;
+  close(fd);
+  // Some file systems cannot flush a directory on its own (EINVAL): their entries go with the
+  // files, and nothing more can be done.
+  if (synced != 0 && saved != EINVAL) return DosErrorFromErrno(saved, DosOp::Commit);
+  return kDosOk;
+}
+
+bool DosFileExists(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return true;
+  struct stat info {};
+  return lstat(resolved.host, &info) == 0;
 }
 
 bool DosIsReadOnly(std::string_view dosName) {
