@@ -1,10 +1,12 @@
 # Included by tests/CMakeLists.txt after door_tests is declared: the door's tests run the real
-# flagdoor, doscmd and pkzip, and the no-heap test preloads an allocation counter into the door.
-foreach(program flagdoor doscmd pkzip)
+# flagdoor, flagmgr (the stress and kill tests, on a pty: forkpty), doscmd and pkzip, and the
+# no-heap test preloads an allocation counter into the door.
+foreach(program flagdoor flagmgr doscmd pkzip)
   if(TARGET ${program})
     add_dependencies(door_tests ${program})
   endif()
 endforeach()
+target_link_libraries(door_tests PRIVATE util)
 
 if(NOT TORVIK_SANITIZE)
   add_library(door_alloc_counter SHARED ${CMAKE_CURRENT_LIST_DIR}/alloc_counter/alloc_counter.cpp)
