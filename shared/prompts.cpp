@@ -22,6 +22,7 @@ bool IsYes(uint8_t key) {
 }
 
 void ShowFlagListWait() {
+  if (WhereColumn() != 1) EndLine();
   WriteText("Waiting for TORVIK.LST: another program is using it. . .");
   EndLine();
   ConsoleIoFlush();
