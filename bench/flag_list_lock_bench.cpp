@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_dir.h"
 #include "bench/ratio_reporter.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
@@ -22,30 +23,6 @@
 #include "shared/flag_list_lock.h"
 
 namespace {
-
-// A fresh directory on the disk that holds TMPDIR (or /tmp), entered for one benchmark.
-class BenchDir {
- public:
-  BenchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/torvik-lock-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchDir(const BenchDir&) = delete;
-  BenchDir& operator=(const BenchDir&) = delete;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
 
 CountedString<30> Caller;
 CountedString<35> Served;
@@ -69,12 +46,6 @@ std::string ListBytes(int records) {
     bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
   }
   return bytes;
-}
-
-void WriteList(const std::string& bytes) {
-  std::ofstream out(kFlagListName, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write the flag list");
 }
 
 void Require(int code) {

@@ -14,8 +14,8 @@ enum DosError : int {
   kDosInvalidDrive = 15,
   kDosNotSameDevice = 17,
   kDosLockViolation = 33,  // another program holds the lock
-  kDosShortRead = 100,   // a record read got fewer bytes than a record
-  kDosShortWrite = 101,  // a write stored fewer bytes than asked: disk full
+  kDosShortRead = 100,     // a record read got fewer bytes than a record
+  kDosShortWrite = 101,    // a write stored fewer bytes than asked: disk full
   kDosFileNotAssigned = 102,
   kDosFileNotOpen = 103,
   kDosNotOpenForInput = 104,

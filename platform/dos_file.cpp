@@ -91,10 +91,12 @@ int Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
 }
 
-// Resolves the two names of a rename, link or replace; neither may be a device.
-int ResolveFiles(std::string_view from, std::string_view to, ResolvedName& source,
-                 ResolvedName& target) {
-  int code = ResolveDosName(from, source);
+// What a rename, link or replace does first: asks the fault table (by the source's name), then
+// resolves both names; neither may be a device.
+int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
+                  ResolvedName& target) {
+  int code = TakeDosFault(op, from);
+  if (code == kDosOk) code = ResolveDosName(from, source);
   if (code == kDosOk) code = ResolveDosName(to, target);
   if (code != kDosOk) return code;
   if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
@@ -264,11 +266,9 @@ int DosErase(std::string_view dosName) {
 }
 
 int DosRename(std::string_view from, std::string_view to) {
-  int code = TakeDosFault(DosOp::Rename, from);
-  if (code != kDosOk) return code;
   ResolvedName source;
   ResolvedName target;
-  code = ResolveFiles(from, to, source, target);
+  const int code = StartTwoNames(DosOp::Rename, from, to, source, target);
   if (code != kDosOk) return code;
   struct stat info {};
   if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
@@ -291,11 +291,9 @@ int DosRename(std::string_view from, std::string_view to) {
 }
 
 int DosLink(std::string_view from, std::string_view to) {
-  int code = TakeDosFault(DosOp::Link, from);
-  if (code != kDosOk) return code;
   ResolvedName source;
   ResolvedName target;
-  code = ResolveFiles(from, to, source, target);
+  const int code = StartTwoNames(DosOp::Link, from, to, source, target);
   if (code != kDosOk) return code;
   struct stat info {};
   if (lstat(target.host, &info) == 0) return kDosAccessDenied;
@@ -304,11 +302,9 @@ int DosLink(std::string_view from, std::string_view to) {
 }
 
 int DosReplace(std::string_view from, std::string_view to) {
-  int code = TakeDosFault(DosOp::Replace, from);
-  if (code != kDosOk) return code;
   ResolvedName source;
   ResolvedName target;
-  code = ResolveFiles(from, to, source, target);
+  const int code = StartTwoNames(DosOp::Replace, from, to, source, target);
   if (code != kDosOk) return code;
   if (rename(source.host, target.host) != 0) return FromErrno(DosOp::Replace);
   return kDosOk;

@@ -24,7 +24,7 @@ namespace {
 
 const std::vector<std::string> kCallers = {"ANN", "BEN", "CAT", "DAN"};
 constexpr int kSeededPerCaller = 80;
-constexpr int kDoorRuns = 360;  // 90 per caller: more than were seeded
+constexpr int kDoorRuns = 360;   // 90 per caller: more than were seeded
 constexpr int kUserFlags = 120;  // A, one each
 constexpr int kGroupFlags = 30;  // G, for all four callers each
 
@@ -103,9 +103,9 @@ TEST(Stress, DoorsTwoAtATimeAndTheManagerLoseNoFlagAndSendNoneTwice) {
     }
     // A door reads SFDOORS.DAT and VELDRA.CFG at its start; the next one's are written once the
     // one before has sent its first notice, so each run has its own caller and packet.
-    const bool previousStarted =
-        next == 0 || !ReadFileBytes(Numbered("COM%03d.TXT", next - 1)).empty() ||
-        statuses[next - 1] >= 0;
+    const bool previousStarted = next == 0 ||
+                                 !ReadFileBytes(Numbered("COM%03d.TXT", next - 1)).empty() ||
+                                 statuses[next - 1] >= 0;
     if (next < kDoorRuns && running.size() < 2 && previousStarted) {
       const std::string com = dir.path() + "/" + Numbered("COM%03d.TXT", next);
       WriteFileBytes(com, "");

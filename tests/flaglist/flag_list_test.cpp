@@ -395,9 +395,10 @@ TEST_F(FlagListTest, RoomForRecordsEndsAtTheLimitWhateverTheListsLength) {
     int64_t records;
     int adding;
     bool room;
-  } cases[] = {{0, 32767, true},     {0, 32768, false}, {32766, 1, true},
-               {32767, 1, false},    {32767, 0, true},  {32768, 0, false},
-               {65536 + 10, 1, false}};  // a count that wraps to 10 still has no room
+  } cases[] = {
+      {0, 32767, true}, {0, 32768, false}, {32766, 1, true},      {32767, 1, false},
+      {32767, 0, true}, {32768, 0, false}, {65536 + 10, 1, false}};  // a count that wraps to 10
+                                                                     // still has no room
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, "");
     ASSERT_EQ(truncate(kFlagListName, c.records * 71), 0);
@@ -435,9 +436,9 @@ TEST_F(FlagListTest, WritesAndCompactionsAreFlushedToTheDisk) {
 // Every file operation of a compaction fails in turn, each operation and each call of it; the
 // sweep ends for an operation once a compaction passes with its fault never fired.
 TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
-  const DosOp ops[] = {DosOp::Open,  DosOp::Create,  DosOp::Read,   DosOp::Write,
-                       DosOp::Size,  DosOp::Close,   DosOp::Erase,  DosOp::Rename,
-                       DosOp::Link,  DosOp::Replace, DosOp::Commit, DosOp::Seek};
+  const DosOp ops[] = {DosOp::Open, DosOp::Create,  DosOp::Read,   DosOp::Write,
+                       DosOp::Size, DosOp::Close,   DosOp::Erase,  DosOp::Rename,
+                       DosOp::Link, DosOp::Replace, DosOp::Commit, DosOp::Seek};
   const std::string kept = kMary + kBob;
   const std::string kStaleNew(5 * 71, 'N');
   RemovedUser.Assign("JOHN DOE");
@@ -474,8 +475,8 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
           EXPECT_TRUE(list == kList || list == kept) << where;
           // Once the old backup is gone (or the list linked as the new one), TORVIK.NEW is
           // this compaction's own.
-          const bool ownNew = !FileExists(kFlagListBackupName) ||
-                              ReadFileBytes(kFlagListBackupName) == kList;
+          const bool ownNew =
+              !FileExists(kFlagListBackupName) || ReadFileBytes(kFlagListBackupName) == kList;
           if (list == kList && ownNew) {
             const std::string newList = ReadFileBytes(kFlagListNewName);
             // (or still the stale one, when it could not be created afresh)

@@ -124,33 +124,29 @@ TEST_F(ManagerLock, GroupFlagsPastTheLimitAreRefusedWhole) {
   }
 }
 
-TEST(ManagerLockTmux, AWaitingManagerSaysSoAndCtrlBreakStillEndsIt) {
-  TempDir dir;
-  OtherHolder other;
-  ASSERT_TRUE(other.ok());
-  TmuxSession tmux(menu_tmux::ManagerCommand(), menu_tmux::In(dir.path()));
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
-  ASSERT_TRUE(menu_tmux::WaitForMenu(tmux));
-  tmux.SendText("v");
-  ASSERT_TRUE(tmux.WaitForText(kWaiting));
-  tmux.SendKeys({"C-\\"});
-  EXPECT_EQ(tmux.WaitForExit(), 255);
-  EXPECT_TRUE(menu_tmux::TerminalLeftUsable(dir.path()));
-}
-
-TEST(ManagerLockTmux, AWaitingManagerGoesOnOnceTheLockIsFree) {
-  TempDir dir;
-  OtherHolder other;
-  ASSERT_TRUE(other.ok());
-  TmuxSession tmux(menu_tmux::ManagerCommand(), menu_tmux::In(dir.path()));
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
-  ASSERT_TRUE(menu_tmux::WaitForMenu(tmux));
-  tmux.SendText("v");
-  ASSERT_TRUE(tmux.WaitForText(kWaiting));
-  other.Release();
-  ASSERT_TRUE(tmux.WaitForText("Entries: 0"));
-  tmux.SendText(" q");
-  EXPECT_EQ(tmux.WaitForExit(), 0);
+// The real manager in tmux, its V started while another program holds the lock: then either
+// Ctrl-Break or the release.
+TEST(ManagerLockTmux, AWaitingManagerSaysSoThenEndsOnCtrlBreakOrGoesOnOnceTheLockIsFree) {
+  for (const bool breakIn : {true, false}) {
+    TempDir dir;
+    OtherHolder other;
+    ASSERT_TRUE(other.ok());
+    TmuxSession tmux(menu_tmux::ManagerCommand(), menu_tmux::In(dir.path()));
+    ASSERT_TRUE(tmux.ok()) << tmux.error();
+    ASSERT_TRUE(menu_tmux::WaitForMenu(tmux));
+    tmux.SendText("v");
+    ASSERT_TRUE(tmux.WaitForText(kWaiting));
+    if (breakIn) {
+      tmux.SendKeys({"C-\\"});
+      EXPECT_EQ(tmux.WaitForExit(), 255);
+      EXPECT_TRUE(menu_tmux::TerminalLeftUsable(dir.path()));
+      continue;
+    }
+    other.Release();
+    ASSERT_TRUE(tmux.WaitForText("Entries: 0"));
+    tmux.SendText(" q");
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+  }
 }
 
 }  // namespace
