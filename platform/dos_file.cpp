@@ -163,7 +163,8 @@ int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
   *got = 0;
   if (!DosIsOpen(file)) return kDosFileNotOpen;
   bool shortTransfer = false;
-  const int fault = TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
+  const int fault =
+      file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
   if (shortTransfer) {
     size /= 2;
   } else if (fault != kDosOk) {
@@ -188,7 +189,8 @@ int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
   *put = 0;
   if (!DosIsOpen(file)) return kDosFileNotOpen;
   bool shortTransfer = false;
-  const int fault = TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
+  const int fault =
+      file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
   if (shortTransfer) {
     size /= 2;
   } else if (fault != kDosOk) {

@@ -14,6 +14,9 @@ struct DosFile {
   int fd = -1;
   bool device = false;  // a COM port or NUL: never truncated, never sized
   char name[80] = {};   // the DOS name as given, cut; used only to match injected faults
+  // Set by a layer that moves whole records in blocks: it asks the fault table once per record
+  // itself, so DosRead and DosWrite leave the table alone for this file.
+  bool faultsByRecord = false;
 };
 
 bool DosIsOpen(const DosFile& file);

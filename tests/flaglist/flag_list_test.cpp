@@ -494,6 +494,50 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
   }
 }
 
+// Records read and written in blocks still come and go one by one, byte for byte, wherever the
+// blocks end, and a write after reads lands at the record the reads had come to.
+TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
+  std::string list;
+  for (int i = 0; i < 2000; ++i) {
+    list += Record(i % 3 ? "KEPT" : "GONE", "F" + std::to_string(i), "NO", static_cast<char>(i));
+  }
+  WriteFileBytes(kFlagListName, list + kTrailing);
+  OpenFlagList();
+  ASSERT_EQ(CountFlags(), 2000);
+  for (int i = 0; i < 2000; ++i) {
+    ReadFlag();
+    ASSERT_EQ(BufferBytes(), list.substr(static_cast<size_t>(i) * 71, 71)) << "record " << i;
+  }
+  EXPECT_EQ(RunErrorOf(ReadFlag), 100) << "the trailing bytes are no record";
+  SeekFlag(0);
+  ReadFlag();
+  ReadFlag();
+  LoadBuffer(kBob);
+  WriteFlag();  // over record 3
+  ReadFlag();
+  EXPECT_EQ(BufferBytes(), list.substr(3 * 71, 71));
+  CloseFlagList();
+  std::string expected = list + kTrailing;
+  expected.replace(2 * 71, 71, kBob);
+  ASSERT_EQ(ReadFileBytes(kFlagListName), expected);
+
+  RemovedUser.Assign("GONE");
+  std::string kept;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 3) kept += expected.substr(static_cast<size_t>(i) * 71, 71);
+  }
+  CompactFlagList(KeepOtherUsers);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kept);
+
+  // A fault far past the first block still fails exactly its record, with the kept records
+  // before it in TORVIK.NEW.
+  WriteFileBytes(kFlagListName, expected);
+  InjectDosFault({DosOp::Read, kFlagListName, 1500, kDosReadFault});
+  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 161);
+  EXPECT_EQ(ReadFileBytes(kFlagListNewName), kept.substr(0, 1000 * 71));
+  EXPECT_EQ(ReadFileBytes(kFlagListName), expected);
+}
+
 TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
   // Steps 2 to 6: the list stays as it was, the old backup is already gone, and TORVIK.NEW
   // holds at most what was copied before the failure.
