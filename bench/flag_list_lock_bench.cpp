@@ -1,7 +1,8 @@
 // What the lock and the flushes cost: the flag list work of one append (A) and of one delivery
 // (the door's scan, its compaction and its log line), each done as the programs do it now
 // (under the lock, with the append, the new list, the directory and the log line flushed to
-// the disk) and the same work without lock or flush, side by side in one run. The ratio of
+// the disk) and the same work without lock or flush (the same block transfers, the
+// compaction's old two renames), side by side in one run. The ratio of
 // each guarded figure to its plain one is printed after the table.
 //
 // Arguments: kind, the work (0 an append, 1 a delivery's list work), and n, the list's records.
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -65,24 +67,46 @@ void PlainAppend() {
   Require(DosClose(list));
 }
 
+// Blocks of whole records, as the flag list moves them.
+constexpr size_t kBlock = 923 * kFlagRecordSize;
+unsigned char InBlock[kBlock];
+unsigned char OutBlock[kBlock];
+
+// Every whole record of `list` through FlagBuffer, read a block at a time; `each` sees each.
+template <typename Each>
+void ForEachRecord(DosFile& list, Each each) {
+  size_t got = 0;
+  do {
+    Require(DosRead(list, InBlock, kBlock, &got));
+    for (size_t at = 0; at + kFlagRecordSize <= got; at += kFlagRecordSize) {
+      std::memcpy(static_cast<void*>(&FlagBuffer), InBlock + at, kFlagRecordSize);
+      each();
+    }
+  } while (got == kBlock);
+}
+
 void PlainDelivery() {
   DosFile list;
   Require(DosOpen(list, kFlagListName, DosAccess::ReadWrite));
-  int64_t size = 0;
-  Require(DosFileSize(list, &size));
-  size_t got = 0;
-  for (int64_t i = 0; i < size / 71; ++i) Require(DosRead(list, &FlagBuffer, 71, &got));
+  ForEachRecord(list, [] {});
   Require(DosClose(list));
-  // The compaction as two renames, nothing flushed.
+  // The compaction with the same block transfers, as two renames, nothing flushed.
   (void)DosErase(kFlagListBackupName);
   DosFile newList;
   Require(DosOpen(list, kFlagListName, DosAccess::ReadWrite));
   Require(DosCreate(newList, kFlagListNewName));
-  for (int64_t i = 0; i < size / 71; ++i) {
-    Require(DosRead(list, &FlagBuffer, 71, &got));
-    size_t put = 0;
-    if (KeepOthers(FlagBuffer)) Require(DosWrite(newList, &FlagBuffer, 71, &put));
-  }
+  size_t gathered = 0;
+  size_t put = 0;
+  ForEachRecord(list, [&] {
+    if (!KeepOthers(FlagBuffer)) return;
+    std::memcpy(OutBlock + gathered, &FlagBuffer, kFlagRecordSize);
+    gathered += kFlagRecordSize;
+    if (gathered == kBlock) {
+      Require(DosWrite(newList, OutBlock, gathered, &put));
+      gathered = 0;
+    }
+  });
+  Require(DosWrite(newList, OutBlock, gathered, &put));
   Require(DosClose(newList));
   Require(DosClose(list));
   Require(DosRename(kFlagListName, kFlagListBackupName));

@@ -91,6 +91,12 @@ int Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
 }
 
+// What an operation on a name does first: asks the fault table, then resolves the name.
+int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
+  const int code = TakeDosFault(op, dosName);
+  return code != kDosOk ? code : ResolveDosName(dosName, resolved);
+}
+
 // What a rename, link or replace does first: asks the fault table (by the source's name), then
 // resolves both names; neither may be a device.
 int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
@@ -253,10 +259,8 @@ int DosClose(DosFile& file) {
 }
 
 int DosErase(std::string_view dosName) {
-  int code = TakeDosFault(DosOp::Erase, dosName);
-  if (code != kDosOk) return code;
   ResolvedName resolved;
-  code = Resolve(dosName, resolved);
+  const int code = StartOneName(DosOp::Erase, dosName, resolved);
   if (code != kDosOk) return code;
   if (resolved.kind == DosNameKind::Device) return kDosAccessDenied;
   struct stat info {};
@@ -321,10 +325,8 @@ int DosCommit(DosFile& file) {
 }
 
 int DosCommitDirectory(std::string_view dosName) {
-  int code = TakeDosFault(DosOp::Commit, dosName);
-  if (code != kDosOk) return code;
   ResolvedName resolved;
-  code = Resolve(dosName, resolved);
+  const int code = StartOneName(DosOp::Commit, dosName, resolved);
   if (code != kDosOk) return code;
   if (resolved.kind == DosNameKind::Device) return kDosOk;
   // The directory is the host path up to its last '/', or the working directory.
