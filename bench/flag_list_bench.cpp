@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "bench/ratio_reporter.h"
 #include "shared/flag_list.h"
 
@@ -26,30 +27,6 @@ extern char** environ;
 namespace {
 
 constexpr const char* kCopyName = "COPY.LST";
-
-// A fresh directory per benchmark run, entered for its length and removed afterwards.
-class BenchDir {
- public:
-  BenchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/torvik-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchDir(const BenchDir&) = delete;
-  BenchDir& operator=(const BenchDir&) = delete;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
 
 CountedString<30> LeavingUser;
 
@@ -79,12 +56,6 @@ std::string ListBytes(int records) {
     bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
   }
   return bytes;
-}
-
-void WriteList(const std::string& bytes) {
-  std::ofstream out(kFlagListName, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write the flag list");
 }
 
 // Bytes and records handled per second of real (or, where only a step is timed, manual) time, and

@@ -59,5 +59,8 @@ void WriteDeliveryLog() {
   CheckIo(TextWrite(LogFile, " sent to "));
   CheckIo(TextWrite(LogFile, CallerName.View()));
   CheckIo(TextWriteLineEnd(LogFile));
+  // The line is on the disk before the delivery counts as complete and the flag list's lock
+  // goes.
+  CheckIo(TextCommit(LogFile));
   CheckIo(TextClose(LogFile));
 }

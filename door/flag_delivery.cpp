@@ -11,6 +11,7 @@
 #include "platform/program_end.h"
 #include "shared/console.h"
 #include "shared/flag_list.h"
+#include "shared/flag_list_lock.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ bool PackServedFile() {
 }  // namespace
 
 void FindCallerFlag() {
+  // The list is the door's alone from its scan until the delivery is complete (archiver,
+  // compaction, delete check, log line), so no other program changes it in between.
+  LockFlagList();
   OpenFlagList();
   ServedFile.Clear();
   DeleteAfterSending = false;
@@ -89,7 +93,10 @@ void FindCallerFlag() {
     }
   }
   CloseFlagList();
-  if (ServedFile.Empty()) return;
+  if (ServedFile.Empty()) {
+    UnlockFlagList();
+    return;
+  }
 
   WriteText("Name: ");
   WriteText(CallerName);
@@ -98,6 +105,7 @@ void FindCallerFlag() {
   EndLine();
   SendFlagFoundNotice();
   SendServedFile();
+  UnlockFlagList();
 }
 
 void SendServedFile() {

@@ -7,6 +7,8 @@
 #include "door/door_run.h"
 #include "platform/inherited_port.h"
 #include "shared/console.h"
+#include "shared/flag_list_lock.h"
+#include "shared/prompts.h"
 
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
   // asked for. Doing it here, as part of start-up, leaves the run itself (the log's time stamp
   // included) free of allocations.
   tzset();
+  SetFlagListWaitNotice(ShowFlagListWait);
   RunDoor();
 }

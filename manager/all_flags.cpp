@@ -5,6 +5,7 @@
 #include "platform/dos_file.h"
 #include "shared/console.h"
 #include "shared/flag_list.h"
+#include "shared/flag_list_lock.h"
 #include "shared/prompts.h"
 
 namespace {
@@ -29,7 +30,11 @@ void WriteFlagRow(int row) {
 }  // namespace
 
 void ViewAllFlags() {
+  // Held while the list is opened only: the open handle then reads the list as it stood, since
+  // a compaction puts a new file in its place and an append only adds after the count.
+  LockFlagList();
   OpenFlagList();
+  UnlockFlagList();
   SetForeground(15);
   const int16_t count = CountFlags();
   ClearWindow();
@@ -74,7 +79,10 @@ void DeleteAllFlags() {
   WriteText("[y/n]? ");
   if (IsYes(AskKey())) {
     // Only the list goes: TORVIK.BAK, TORVIK.NEW and the flagged files stay.
-    if (DosErase(kFlagListName) != kDosOk) {
+    LockFlagList();
+    const int erased = DosErase(kFlagListName);
+    UnlockFlagList();
+    if (erased != kDosOk) {
       WriteText(kFlagListName);
       WriteText(" Not Found! Nothing to Delete,");
     } else {

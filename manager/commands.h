@@ -36,3 +36,13 @@ bool FileFoundOrProceed(std::string_view upperCasedFileName);
 // (the name C was given, upper-cased and cut to 30).
 extern CountedString<30> NameToClear;
 bool KeepOtherUsers(const FlagRecord& record);
+
+// A and G open the list at their start, under the flag list's lock, only so that a missing list
+// exists from then on whatever is typed; they append later, when every question is answered.
+void MakeSureFlagListExists();
+// Takes the lock and opens the list at its end for `records` new ones. When they would take it
+// past kFlagListMaxRecords, nothing is opened or held: the light-red warning with the bell is
+// shown and the result is false.
+bool OpenFlagListToAppend(int records);
+// Closes the list (flushing what was appended) and drops the lock.
+void CloseAppendedFlagList();

@@ -23,9 +23,24 @@ void WriteGroupMessage(const CountedString<10>& groupName, std::string_view mess
   EndLine();
 }
 
+// The number of lines of the open group file (at most one past the list's limit); the file is
+// then opened again at its start.
+int CountGroupLines(const CountedString<10>& groupName) {
+  int lines = 0;
+  CountedString<30> name;
+  while (!GroupFileEnded() && lines <= kFlagListMaxRecords) {
+    ReadGroupLine(name);
+    ++lines;
+  }
+  CloseGroupFile();
+  CheckIo(TextOpenRead(GroupFile, groupName.View()));
+  return lines;
+}
+
 // G, once the group file is open: the path, the existence test and the delete question come
-// once for the whole group, then one record for every line, an empty line too.
-void FlagEveryGroupLine() {
+// once for the whole group, then one record for every line, an empty line too. A group that
+// would take the list past its limit is refused whole.
+void FlagEveryGroupLine(const CountedString<10>& groupName) {
   WriteText("Enter FULL path of File To Send,");
   EndLine();
   WriteText("or <ENTER> to Return to Menu: ");
@@ -37,12 +52,14 @@ void FlagEveryGroupLine() {
 
   WriteText("Delete File After Sending? [y/N] ");
   const uint8_t deleteAnswer = AskKey();
+  if (!OpenFlagListToAppend(CountGroupLines(groupName))) return;
   CountedString<30> name;
   while (!GroupFileEnded()) {
     ReadGroupUserName(name);
     FillFlagRecord(name.View(), path.View(), deleteAnswer);
     WriteFlag();
   }
+  CloseAppendedFlagList();
 }
 
 // N, once the file has been created: names typed one per line, as typed, until an empty one.
@@ -69,9 +86,7 @@ void WriteTypedNames(char digit) {
 }  // namespace
 
 void AddGroupFlags() {
-  // Opened before the first question, so a missing list exists afterwards whatever follows.
-  OpenFlagList();
-  SeekFlag(CountFlags());
+  MakeSureFlagListExists();
   ClearWindow();
   const char digit =
       AskGroupNumber("What Group Number Do You Wish to Send a File?", "Enter [1..5] ", false);
@@ -79,10 +94,9 @@ void AddGroupFlags() {
   if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
     WriteGroupMessage(groupName, " Not Found!");
   } else {
-    FlagEveryGroupLine();
+    FlagEveryGroupLine(groupName);
     CloseGroupFile();
   }
-  CloseFlagList();
   PausePrompt();
 }
 

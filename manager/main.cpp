@@ -10,6 +10,8 @@
 #include "shared/console.h"
 #include "shared/console_io.h"
 #include "shared/screen_render.h"
+#include "shared/flag_list_lock.h"
+#include "shared/prompts.h"
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   SetWindow(1, 7, 80, 23);
   ClearWindow();  // the banner leaves light cyan on black
   SetForeground(11);
+  SetFlagListWaitNotice(ShowFlagListWait);
   MainMenu();
   ClearWindow();
   EndProgram(0);

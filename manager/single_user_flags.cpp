@@ -10,6 +10,7 @@
 #include "shared/counted_string.h"
 #include "shared/flag_list.h"
 #include "shared/flag_record.h"
+#include "shared/flag_list_lock.h"
 #include "shared/prompts.h"
 
 CountedString<30> NameToClear;
@@ -52,18 +53,13 @@ bool FileFoundOrProceed(std::string_view upperCasedFileName) {
 }
 
 void AddUserFlag() {
-  // Opened before the first question, so a missing list exists afterwards whatever is typed.
-  OpenFlagList();
-  SeekFlag(CountFlags());
+  MakeSureFlagListExists();
   ClearWindow();
 
   WriteText("Enter User Name: ");
   CountedString<40> userName;
   userName.Assign(GetLine(40));
-  if (userName.Empty()) {
-    CloseFlagList();
-    return;
-  }
+  if (userName.Empty()) return;
   EndLine();
   userName.UpperCase();
 
@@ -75,14 +71,17 @@ void AddUserFlag() {
   WriteText("Delete File After Sending? [y/N] ");
   const uint8_t deleteAnswer = AskKey();
 
-  if (!fileToSend.Empty() && !FileFoundOrProceed(fileToSend.View())) {
-    CloseFlagList();
-    return;
-  }
+  if (!fileToSend.Empty() && !FileFoundOrProceed(fileToSend.View())) return;
 
   FillFlagRecord(userName.View(), fileToSend.View(), deleteAnswer);
-  if (!FlagBuffer.UserName.Empty() && !FlagBuffer.FileToSend.Empty()) WriteFlag();
-  CloseFlagList();
+  if (FlagBuffer.UserName.Empty() || FlagBuffer.FileToSend.Empty()) return;
+  if (!OpenFlagListToAppend(1)) {
+    // A returns to the menu at once, which would clear the warning unread.
+    PausePrompt();
+    return;
+  }
+  WriteFlag();
+  CloseAppendedFlagList();
 }
 
 void ClearUserFlags() {
@@ -92,5 +91,7 @@ void ClearUserFlags() {
   NameToClear.UpperCase();
   // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
   // the list as it was before.
+  LockFlagList();
   CompactFlagList(KeepOtherUsers);
+  UnlockFlagList();
 }

@@ -12,6 +12,7 @@ int DefaultFor(DosOp op) {
     case DosOp::Read:
       return kDosReadFault;
     case DosOp::Write:
+    case DosOp::Commit:
       return kDosWriteFault;
     case DosOp::Close:
       return kDosInvalidHandle;
@@ -53,6 +54,7 @@ int ForOperation(DosOp op) {
       return kDosReadFault;
     case DosOp::Write:
     case DosOp::Close:
+    case DosOp::Commit:
       return kDosWriteFault;
     default:
       return kDosHardwareFailure;

@@ -13,8 +13,9 @@ enum DosError : int {
   kDosNotEnoughMemory = 8,
   kDosInvalidDrive = 15,
   kDosNotSameDevice = 17,
-  kDosShortRead = 100,   // a record read got fewer bytes than a record
-  kDosShortWrite = 101,  // a write stored fewer bytes than asked: disk full
+  kDosLockViolation = 33,  // another program holds the lock
+  kDosShortRead = 100,     // a record read got fewer bytes than a record
+  kDosShortWrite = 101,    // a write stored fewer bytes than asked: disk full
   kDosFileNotAssigned = 102,
   kDosFileNotOpen = 103,
   kDosNotOpenForInput = 104,
@@ -37,7 +38,22 @@ enum DosError : int {
 
 // What a failed call was doing: a few errno values mean different things for a read and a
 // write (EIO is a read fault or a write fault).
-enum class DosOp { Open, Create, Read, Write, Seek, Size, Truncate, Close, Erase, Rename };
+enum class DosOp {
+  Open,
+  Create,
+  Read,
+  Write,
+  Seek,
+  Size,
+  Truncate,
+  Close,
+  Erase,
+  Rename,
+  Commit,   // flush a file, or a directory's entries, to the disk
+  Link,     // a second name for a file
+  Replace,  // a rename that takes the place of an existing file
+  Lock,
+};
 
 // Maps errno onto a DOS code through one table. Never returns the raw errno: a value the table
 // does not list maps to a documented default for the operation.

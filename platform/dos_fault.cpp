@@ -1,5 +1,8 @@
 #include "platform/dos_fault.h"
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos_path.h"
@@ -21,6 +24,20 @@ struct StoredFault {
 };
 
 StoredFault Faults[kMaxFaults];
+
+// The file operation at which the program is to die, read once; 0 for none.
+long KillAtOperation = -1;
+long OperationsSoFar = 0;
+
+void DieWhenAsked() {
+  if (KillAtOperation < 0) {
+    const char* value = std::getenv("TORVIK_KILL_AT_FILE_OP");
+    KillAtOperation = value ? std::strtol(value, nullptr, 10) : 0;
+    // Only this program dies there: the programs it starts count for themselves, from zero.
+    if (value) unsetenv("TORVIK_KILL_AT_FILE_OP");
+  }
+  if (KillAtOperation > 0 && ++OperationsSoFar == KillAtOperation) raise(SIGKILL);
+}
 
 bool SameNameCaseBlind(const StoredFault& fault, std::string_view name) {
   return DosNamesEqual(std::string_view(fault.name, fault.nameLength), name);
@@ -47,6 +64,7 @@ void ClearDosFaults() {
 }
 
 int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
+  DieWhenAsked();
   if (shortTransfer) *shortTransfer = false;
   // Every matching fault counts this call, also when an earlier one fires on it, so that
   // each fault's `skip` means the same however many faults are set.

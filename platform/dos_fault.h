@@ -21,6 +21,11 @@ struct DosFault {
 
 void InjectDosFault(const DosFault& fault);
 void ClearDosFaults();
+// A real program can be made to die at a given file operation, as a crash or a kill would end
+// it there: with TORVIK_KILL_AT_FILE_OP=N in its environment, the Nth file operation of the
+// run (counting every operation of every file) is not carried out; SIGKILL ends the program
+// instead. Tests use it to kill a program at each of its steps in turn.
+//
 // Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
 // when given, is set for the short-transfer codes.
 int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);

@@ -99,6 +99,26 @@ int Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
 }
 
+// What an operation on a name does first: asks the fault table, then resolves the name.
+int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
+  const int code = TakeDosFault(op, dosName);
+  return code != kDosOk ? code : ResolveDosName(dosName, resolved);
+}
+
+// What a rename, link or replace does first: asks the fault table (by the source's name), then
+// resolves both names; neither may be a device.
+int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
+                  ResolvedName& target) {
+  int code = TakeDosFault(op, from);
+  if (code == kDosOk) code = ResolveDosName(from, source);
+  if (code == kDosOk) code = ResolveDosName(to, target);
+  if (code != kDosOk) return code;
+  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+
 int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
   file = DosFile{};
   Remember(file, dosName);
@@ -157,7 +177,8 @@ int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
   *got = 0;
   if (!DosIsOpen(file)) return kDosFileNotOpen;
   bool shortTransfer = false;
-  const int fault = TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
+  const int fault =
+      file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
   if (shortTransfer) {
     size /= 2;
   } else if (fault != kDosOk) {
@@ -182,7 +203,8 @@ int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
   *put = 0;
   if (!DosIsOpen(file)) return kDosFileNotOpen;
   bool shortTransfer = false;
-  const int fault = TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
+  const int fault =
+      file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
   if (shortTransfer) {
     size /= 2;
   } else if (fault != kDosOk) {
@@ -246,10 +268,8 @@ int DosClose(DosFile& file) {
 }
 
 int DosErase(std::string_view dosName) {
-  int code = TakeDosFault(DosOp::Erase, dosName);
-  if (code != kDosOk) return code;
   ResolvedName resolved;
-  code = Resolve(dosName, resolved);
+  const int code = StartOneName(DosOp::Erase, dosName, resolved);
   if (code != kDosOk) return code;
   if (resolved.kind == DosNameKind::Device) return kDosAccessDenied;
   struct stat info {};
@@ -261,17 +281,10 @@ int DosErase(std::string_view dosName) {
 }
 
 int DosRename(std::string_view from, std::string_view to) {
-  int code = TakeDosFault(DosOp::Rename, from);
-  if (code != kDosOk) return code;
   ResolvedName source;
-  code = Resolve(from, source);
-  if (code != kDosOk) return code;
   ResolvedName target;
-  code = Resolve(to, target);
+  const int code = StartTwoNames(DosOp::Rename, from, to, source, target);
   if (code != kDosOk) return code;
-  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
-    return kDosAccessDenied;
-  }
   struct stat info {};
   if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
   // The target resolves to an existing file also when only its case differs: DOS sees the
@@ -290,6 +303,67 @@ int DosRename(std::string_view from, std::string_view to) {
     return DosErrorFromErrno(saved, DosOp::Rename);
   }
   return kDosOk;
+}
+
+int DosLink(std::string_view from, std::string_view to) {
+  ResolvedName source;
+  ResolvedName target;
+  const int code = StartTwoNames(DosOp::Link, from, to, source, target);
+  if (code != kDosOk) return code;
+  struct stat info {};
+  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Link);
+  return kDosOk;
+}
+
+int DosReplace(std::string_view from, std::string_view to) {
+  ResolvedName source;
+  ResolvedName target;
+  const int code = StartTwoNames(DosOp::Replace, from, to, source, target);
+  if (code != kDosOk) return code;
+  if (rename(source.host, target.host) != 0) return FromErrno(DosOp::Replace);
+  return kDosOk;
+}
+
+int DosCommit(DosFile& file) {
+  const int check = CheckOpenFile(file, DosOp::Commit);
+  if (check != kDosOk) return check;
+  if (file.device) return kDosOk;
+  if (fsync(file.fd) != 0) return FromErrno(DosOp::Commit);
+  return kDosOk;
+}
+
+int DosCommitDirectory(std::string_view dosName) {
+  ResolvedName resolved;
+  const int code = StartOneName(DosOp::Commit, dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return kDosOk;
+  // The directory is the host path up to its last '/', or the working directory.
+  char* slash = std::strrchr(resolved.host, '/');
+  if (slash == resolved.host) {
+    slash[1] = '\0';
+  } else if (slash) {
+    *slash = '\0';
+  } else {
+    std::strcpy(resolved.host, ".");
+  }
+  const int fd = open(resolved.host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(DosOp::Commit);
+  const int synced = fsync(fd);
+  const int saved = errno;
+  close(fd);
+  // Some file systems cannot flush a directory on its own (EINVAL): their entries go with the
+  // files, and nothing more can be done.
+  if (synced != 0 && saved != EINVAL) return DosErrorFromErrno(saved, DosOp::Commit);
+  return kDosOk;
+}
+
+bool DosFileExists(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return true;
+  struct stat info {};
+  return lstat(resolved.host, &info) == 0;
 }
 
 bool DosIsReadOnly(std::string_view dosName) {

@@ -14,6 +14,9 @@ struct DosFile {
   int fd = -1;
   bool device = false;  // a COM port or NUL: never truncated, never sized
   char name[80] = {};   // the DOS name as given, cut; used only to match injected faults
+  // Set by a layer that moves whole records in blocks: it asks the fault table once per record
+  // itself, so DosRead and DosWrite leave the table alone for this file.
+  bool faultsByRecord = false;
 };
 
 bool DosIsOpen(const DosFile& file);
@@ -36,5 +39,17 @@ int DosClose(DosFile& file);
 int DosErase(std::string_view dosName);
 // Renames; never replaces an existing target (5).
 int DosRename(std::string_view from, std::string_view to);
+// Gives an existing file a second name; never replaces an existing target (5). Both names then
+// stand for the same bytes until one of them is replaced.
+int DosLink(std::string_view from, std::string_view to);
+// Renames `from` to `to` in one step, taking the place of an existing `to`: there is no moment
+// at which `to` is missing. A read-only target is replaced as well (as a rename over it would).
+int DosReplace(std::string_view from, std::string_view to);
+// Flushes what was written to the file to the disk (DOS's commit); a device needs none.
+int DosCommit(DosFile& file);
+// Flushes the directory that holds `dosName` (its entries: creations, renames, links).
+int DosCommitDirectory(std::string_view dosName);
+// True when a file or directory of that name exists (case-blind), without opening it.
+bool DosFileExists(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).
 bool DosIsReadOnly(std::string_view dosName);

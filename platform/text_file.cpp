@@ -152,6 +152,13 @@ int TextWriteLineEnd(TextFile& text) {
   return TextWrite(text, "\r\n");
 }
 
+int TextCommit(TextFile& text) {
+  const int code = CheckWriting(text);
+  if (code != kDosOk) return code;
+  const int flushed = Flush(text);
+  return flushed != kDosOk ? flushed : DosCommit(text.file);
+}
+
 int TextClose(TextFile& text) {
   if (!DosIsOpen(text.file)) return kDosFileNotOpen;
   const int flushed = text.writing ? Flush(text) : kDosOk;

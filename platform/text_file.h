@@ -30,5 +30,7 @@ int TextReadLine(TextFile& text, char* out, int capacity, int* length);
 bool TextAtEnd(TextFile& text, int* error);
 int TextWrite(TextFile& text, std::string_view chars);
 int TextWriteLineEnd(TextFile& text);
+// Writes out what is buffered and flushes the file to the disk; the file stays open.
+int TextCommit(TextFile& text);
 // Flushes what is buffered and closes.
 int TextClose(TextFile& text);

@@ -276,6 +276,10 @@ CountedString<255> GetLine(int capacity) {
   return line;
 }
 
+void CheckConsoleBreak() {
+  CheckBreak();
+}
+
 void Bell() {
   WriteText(static_cast<char>(kBell));
 }

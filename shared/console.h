@@ -70,6 +70,9 @@ uint8_t GetKey();
 CountedString<255> GetLine(int capacity);
 // The bell: character 7.
 void Bell();
+// Takes a pending Ctrl-Break now, as the next console write or key read would: for a program
+// that waits without either.
+void CheckConsoleBreak();
 
 // The cursor relative to the window, as MoveCursor takes it.
 int WhereColumn();

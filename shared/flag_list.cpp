@@ -1,5 +1,8 @@
 #include "shared/flag_list.h"
 
+#include <cstring>
+
+#include "platform/dos_fault.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 
@@ -11,89 +14,253 @@ namespace {
 DosFile FlagList;
 // The list being built by a compaction; open only between its steps 3 and 6.
 DosFile NewFlagList;
+// Set by a write to the open list, so that closing it flushes the write to the disk.
+bool FlagListWritten = false;
+
+// Whole records move between the disk and these blocks in one transfer each, and between a
+// block and FlagBuffer one record at a time. Every scan and change is made under the flag
+// list's lock, so no other program can tell. 923 records are 65,533 bytes, within 64 KiB.
+constexpr size_t kBlockBytes = 923 * kFlagRecordSize;
+
+struct RecordBlock {
+  unsigned char bytes[kBlockBytes];
+  size_t start = 0;  // the next record to hand out
+  size_t end = 0;
+};
+// Records of TORVIK.LST read ahead of the scan, not yet handed out.
+RecordBlock ReadAhead;
+// A compaction's kept records, not yet written to TORVIK.NEW.
+RecordBlock Gathered;
+// Where the list's descriptor stands: after the read-ahead, not at the next record.
+int64_t ListPosition = 0;
+
+size_t Waiting(const RecordBlock& block) {
+  return block.end - block.start;
+}
 
 // Every operation on a list that is not open is run-time error 103, as for any closed file.
 void RequireOpen(const DosFile& file) {
   if (!DosIsOpen(file)) RunError(kDosFileNotOpen);
 }
 
-// One record out of FlagBuffer into `file` at its position; a short count is a full disk.
-void WriteBufferTo(DosFile& file) {
-  RequireOpen(file);
+// The list has just been opened: at its first record, nothing read ahead, and its records'
+// faults asked for here, one per record.
+void StartAtFirstRecord() {
+  FlagList.faultsByRecord = true;
+  ListPosition = 0;
+  ReadAhead.start = ReadAhead.end = 0;
+}
+
+// The fault table's word on one record of `file`: 0, a code, or (with *half set) a record that
+// is to be moved only half.
+int RecordFault(const DosFile& file, DosOp op, bool* half) {
+  const int fault = TakeDosFault(op, file.name, half);
+  return *half ? kDosOk : fault;
+}
+
+// The next record of the list into FlagBuffer, from the read-ahead block, which is filled
+// again (behind the part of a record left in it) when it holds no whole record.
+int ReadRecord() {
+  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+  bool half = false;
+  const int fault = RecordFault(FlagList, DosOp::Read, &half);
+  if (fault != kDosOk) return fault;
+  if (Waiting(ReadAhead) < kFlagRecordSize) {
+    const size_t left = Waiting(ReadAhead);
+    std::memmove(ReadAhead.bytes, ReadAhead.bytes + ReadAhead.start, left);
+    ReadAhead.start = 0;
+    ReadAhead.end = left;
+    size_t got = 0;
+    const int code = DosRead(FlagList, ReadAhead.bytes + left, kBlockBytes - left, &got);
+    if (code != kDosOk) return code;
+    ReadAhead.end += got;
+    ListPosition += static_cast<int64_t>(got);
+  }
+  size_t take = Waiting(ReadAhead) < kFlagRecordSize ? Waiting(ReadAhead) : kFlagRecordSize;
+  if (half && take > kFlagRecordSize / 2) take = kFlagRecordSize / 2;
+  std::memcpy(static_cast<void*>(&FlagBuffer), ReadAhead.bytes + ReadAhead.start, take);
+  ReadAhead.start += take;
+  return take == kFlagRecordSize ? kDosOk : kDosShortRead;
+}
+
+// Drops what was read ahead and puts the descriptor back at the next record, so that a write
+// or a seek works from where the caller stands.
+void ForgetReadAhead() {
+  const size_t waiting = Waiting(ReadAhead);
+  ReadAhead.start = ReadAhead.end = 0;
+  if (waiting == 0) return;
+  ListPosition -= static_cast<int64_t>(waiting);
+  CheckIo(DosSeek(FlagList, ListPosition));
+}
+
+// One record (or, for an injected fault, half of one) out of FlagBuffer into `file` at its
+// position; a short count is a full disk.
+int WriteRecord(DosFile& file) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  bool half = false;
+  const int fault = RecordFault(file, DosOp::Write, &half);
+  if (fault != kDosOk) return fault;
+  const size_t size = half ? kFlagRecordSize / 2 : kFlagRecordSize;
   size_t put = 0;
-  CheckIo(DosWrite(file, &FlagBuffer, kFlagRecordSize, &put));
-  if (put != kFlagRecordSize) RunError(kDosShortWrite);
+  const int code = DosWrite(file, &FlagBuffer, size, &put);
+  if (code != kDosOk) return code;
+  return put == kFlagRecordSize ? kDosOk : kDosShortWrite;
+}
+
+// Writes the gathered records to TORVIK.NEW in one transfer.
+int WriteGathered() {
+  const size_t asked = Waiting(Gathered);
+  if (asked == 0) return kDosOk;
+  size_t put = 0;
+  const int code = DosWrite(NewFlagList, Gathered.bytes + Gathered.start, asked, &put);
+  Gathered.start = Gathered.end = 0;
+  if (code != kDosOk) return code;
+  return put == asked ? kDosOk : kDosShortWrite;
+}
+
+// A kept record joins the gathered ones; a full block goes to the disk. A record whose write
+// is to fail fails after those gathered before it are written, as one by one it would.
+int GatherRecord() {
+  bool half = false;
+  const int fault = RecordFault(NewFlagList, DosOp::Write, &half);
+  if (fault != kDosOk || half) {
+    const int written = WriteGathered();
+    if (written != kDosOk) return written;
+    if (fault != kDosOk) return fault;
+    size_t put = 0;
+    const int code = DosWrite(NewFlagList, &FlagBuffer, kFlagRecordSize / 2, &put);
+    return code != kDosOk ? code : kDosShortWrite;
+  }
+  std::memcpy(Gathered.bytes + Gathered.end, &FlagBuffer, kFlagRecordSize);
+  Gathered.end += kFlagRecordSize;
+  return Gathered.end + kFlagRecordSize > kBlockBytes ? WriteGathered() : kDosOk;
+}
+
+// The list's true number of whole records, not cut to 16 bits.
+int64_t CountWholeFlags() {
+  RequireOpen(FlagList);
+  int64_t size = 0;
+  CheckIo(DosFileSize(FlagList, &size));
+  return size / static_cast<int64_t>(kFlagRecordSize);
+}
+
+// A compaction of an earlier version, cut off between renaming the list to TORVIK.BAK and
+// TORVIK.NEW to TORVIK.LST, left the new list complete in TORVIK.NEW: it becomes the list.
+// Without TORVIK.BAK a TORVIK.NEW is only a partial copy (the erase of the whole list left it
+// behind) and stays where it is.
+bool RollForwardCutOffCompaction() {
+  if (!DosFileExists(kFlagListNewName) || !DosFileExists(kFlagListBackupName)) return false;
+  CheckIo(DosRename(kFlagListNewName, kFlagListName));
+  CheckIo(DosCommitDirectory(kFlagListName));
+  return true;
 }
 
 }  // namespace
 
 void OpenFlagList() {
+  FlagListWritten = false;
   int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
+  if (code == kDosFileNotFound && RollForwardCutOffCompaction()) {
+    code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
+  }
   // Only a missing list is expected: it starts empty. A list that exists but cannot be opened
   // for writing (read-only, held) is never replaced.
-  if (code == kDosFileNotFound) code = DosCreate(FlagList, kFlagListName);
+  if (code == kDosFileNotFound) {
+    CheckIo(DosCreate(FlagList, kFlagListName));
+    code = DosCommitDirectory(kFlagListName);
+  }
   CheckIo(code);
+  StartAtFirstRecord();
 }
 
 int OpenExistingFlagList() {
+  FlagListWritten = false;
   const int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
-  if (code != kDosOk) FlagList = DosFile{};
+  if (code != kDosOk) {
+    FlagList = DosFile{};
+  } else {
+    StartAtFirstRecord();
+  }
   return code;
 }
 
 int16_t CountFlags() {
-  RequireOpen(FlagList);
-  int64_t size = 0;
-  CheckIo(DosFileSize(FlagList, &size));
   // Trailing bytes short of a record are not a record. The count is 16 bits wide and, past
   // 32767 records, wraps like the signed number it is.
-  return static_cast<int16_t>(size / static_cast<int64_t>(kFlagRecordSize));
+  return static_cast<int16_t>(CountWholeFlags());
+}
+
+bool FlagListHasRoomFor(int records) {
+  return CountWholeFlags() + records <= kFlagListMaxRecords;
 }
 
 void SeekFlag(int index) {
   RequireOpen(FlagList);
-  CheckIo(DosSeek(FlagList, static_cast<int64_t>(index) * static_cast<int64_t>(kFlagRecordSize)));
+  ReadAhead.start = ReadAhead.end = 0;
+  ListPosition = static_cast<int64_t>(index) * static_cast<int64_t>(kFlagRecordSize);
+  CheckIo(DosSeek(FlagList, ListPosition));
 }
 
 void ReadFlag() {
-  RequireOpen(FlagList);
-  size_t got = 0;
-  CheckIo(DosRead(FlagList, &FlagBuffer, kFlagRecordSize, &got));
-  if (got != kFlagRecordSize) RunError(kDosShortRead);
+  CheckIo(ReadRecord());
 }
 
 void WriteFlag() {
-  WriteBufferTo(FlagList);
+  RequireOpen(FlagList);
+  ForgetReadAhead();
+  CheckIo(WriteRecord(FlagList));
+  ListPosition += static_cast<int64_t>(kFlagRecordSize);
+  FlagListWritten = true;
 }
 
 void CloseFlagList() {
   RequireOpen(FlagList);
+  // An append is on the disk before the list is closed, and so before the lock goes.
+  if (FlagListWritten) CheckIo(DosCommit(FlagList));
+  FlagListWritten = false;
+  ReadAhead.start = ReadAhead.end = 0;
   const int code = DosClose(FlagList);
   FlagList = DosFile{};
   CheckIo(code);
 }
 
 void CompactFlagList(FlagKeepRule keep) {
-  // 1. The previous backup goes; that it may not exist (or not go) is no failure here. A backup
+  // 1. The list is opened (rolled forward or created) first, so that nothing below erases
+  // TORVIK.BAK or empties TORVIK.NEW while TORVIK.LST is missing.
+  OpenFlagList();
+  // 2. The previous backup goes; that it may not exist (or not go) is no failure here. A backup
   // that stays makes step 7 fail, with the new list complete in TORVIK.NEW.
   (void)DosErase(kFlagListBackupName);
-  // 2.
-  OpenFlagList();
   // 3. Create truncates whatever an interrupted compaction left behind.
   CheckIo(DosCreate(NewFlagList, kFlagListNewName));
-  // 4. The count is taken once, so the copy reads exactly the whole records present now.
-  const int16_t count = CountFlags();
-  // 5. Kept records go over unchanged, all 71 bytes, in their order.
-  for (int i = 0; i < count; ++i) {
-    ReadFlag();
-    if (keep(FlagBuffer)) WriteBufferTo(NewFlagList);
+  NewFlagList.faultsByRecord = true;
+  Gathered.start = Gathered.end = 0;
+  // 4. The count is taken once, so the copy reads exactly the whole records present now. It is
+  // not cut to 16 bits: a longer list made elsewhere loses no record here.
+  const int64_t count = CountWholeFlags();
+  // 5. Kept records go over unchanged, all 71 bytes, in their order, read and written a block
+  // at a time. On a failure the records gathered so far are written first, so TORVIK.NEW holds
+  // every kept record before the failed one.
+  for (int64_t i = 0; i < count; ++i) {
+    int code = ReadRecord();
+    if (code == kDosOk && keep(FlagBuffer)) code = GatherRecord();
+    if (code != kDosOk) {
+      (void)WriteGathered();
+      RunError(code);
+    }
   }
-  // 6.
+  CheckIo(WriteGathered());
+  // 6. The new list is on the disk before it can become the list.
+  CheckIo(DosCommit(NewFlagList));
   const int code = DosClose(NewFlagList);
   NewFlagList = DosFile{};
   CheckIo(code);
   CloseFlagList();
-  // 7. and 8. A rename never replaces a file, so each target must be gone already.
-  CheckIo(DosRename(kFlagListName, kFlagListBackupName));
-  CheckIo(DosRename(kFlagListNewName, kFlagListName));
+  // 7. The old list keeps a second name as the backup; a link never replaces a file, so an old
+  // backup that stayed makes this fail with the list untouched.
+  CheckIo(DosLink(kFlagListName, kFlagListBackupName));
+  // 8. The new list takes the place of the old in one step: TORVIK.LST is never missing.
+  CheckIo(DosReplace(kFlagListNewName, kFlagListName));
+  // 9. The directory's new entries reach the disk too.
+  CheckIo(DosCommitDirectory(kFlagListName));
 }

@@ -1,6 +1,8 @@
-// The flag list TORVIK.LST: a plain sequence of 71-byte records, reached one record at a time
-// through the one record buffer. Failures other than those the steps allow for end the program
-// with a run-time error.
+// The flag list TORVIK.LST: a plain sequence of 71-byte records, handed to the callers one
+// record at a time through the one record buffer. Underneath, scans read whole records a block
+// at a time and a compaction writes its kept records a block at a time (fixed 64 KiB buffers);
+// injected faults still count records. Failures other than those the steps allow for end the
+// program with a run-time error.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +14,32 @@ extern FlagRecord FlagBuffer;
 constexpr const char* kFlagListName = "TORVIK.LST";
 constexpr const char* kFlagListNewName = "TORVIK.NEW";
 constexpr const char* kFlagListBackupName = "TORVIK.BAK";
-// The count is a signed 16-bit number, so the list holds at most this many records.
+// The most records our programs let the list hold: the count is a signed 16-bit number.
 constexpr int kFlagListMaxRecords = 32767;
 
 // Opens TORVIK.LST for reading and writing at the first record, creating it empty when missing.
+// A list missing because a compaction was cut off between its renames (TORVIK.BAK and
+// TORVIK.NEW both there) is rolled forward from TORVIK.NEW instead.
 void OpenFlagList();
 // Opens TORVIK.LST for reading and writing without creating it; returns the DOS code and leaves
 // the list closed on failure (a later CountFlags then fails with 103).
 int OpenExistingFlagList();
 // The file's size / 71, rounded down, as a signed 16-bit number.
 int16_t CountFlags();
+// True when `records` more records still fit within kFlagListMaxRecords (the open list's true
+// count, unwrapped, also for a longer list made elsewhere).
+bool FlagListHasRoomFor(int records);
 void SeekFlag(int index);
 // Reads the next 71 bytes into FlagBuffer; fewer is run-time error 100.
 void ReadFlag();
 // Writes FlagBuffer's 71 bytes at the current position; fewer stored is run-time error 101.
 void WriteFlag();
+// Closes the list; what was written to it is flushed to the disk first.
 void CloseFlagList();
 
 // A keep rule: true keeps the record. Rules read their key from the caller's globals.
 using FlagKeepRule = bool (*)(const FlagRecord& record);
 // Rewrites the list without the records the rule rejects, through TORVIK.NEW and TORVIK.BAK.
+// TORVIK.NEW is flushed to the disk and then takes the place of TORVIK.LST in one step, so
+// TORVIK.LST is never missing; the old list stays as TORVIK.BAK.
 void CompactFlagList(FlagKeepRule keep);

@@ -1,18 +1,64 @@
-// The flag list's lock, for now a lock that is always free: the calls are in place at every
-// use of the list, and the lock itself takes their place behind the same three procedures.
 #include "shared/flag_list_lock.h"
+
+#include "platform/dos_file.h"
+#include "platform/dos_lock.h"
+#include "platform/program_end.h"
+#include "shared/console.h"
 
 namespace {
 
+// How often a waiting program looks again, and after how many looks (about half a second) it
+// says that it waits.
+constexpr int kPollMilliseconds = 2;
+constexpr int kLooksBeforeNotice = 250;
+
+DosFile LockFile;
+int Depth = 0;
 void (*WaitNotice)() = nullptr;
+
+void OpenLockFile() {
+  int code = DosOpen(LockFile, kFlagListLockName, DosAccess::ReadWrite);
+  if (code == kDosFileNotFound) code = DosCreate(LockFile, kFlagListLockName);
+  CheckIo(code);
+}
 
 }  // namespace
 
-void LockFlagList() {}
+void LockFlagList() {
+  if (Depth > 0) {
+    ++Depth;
+    return;
+  }
+  OpenLockFile();
+  for (int looks = 0;; ++looks) {
+    const int code = DosTryLock(LockFile);
+    if (code == kDosOk) break;
+    if (code != kDosLockViolation) {
+      (void)DosClose(LockFile);
+      RunError(code);
+    }
+    if (looks == kLooksBeforeNotice && WaitNotice) WaitNotice();
+    CheckConsoleBreak();
+    DosPause(kPollMilliseconds);
+  }
+  Depth = 1;
+}
 
-void UnlockFlagList() {}
+void UnlockFlagList() {
+  if (Depth == 0 || --Depth > 0) return;
+  // Closing the lock file's only descriptor drops the lock.
+  CheckIo(DosClose(LockFile));
+}
 
 void SetFlagListWaitNotice(void (*notice)()) {
   WaitNotice = notice;
-  (void)WaitNotice;
+}
+
+bool FlagListLocked() {
+  return Depth > 0;
+}
+
+void DropFlagListLockForTest() {
+  if (DosIsOpen(LockFile)) (void)DosClose(LockFile);
+  Depth = 0;
 }

@@ -1,10 +1,20 @@
-// The flag list's lock: every program holds it while it reads or changes TORVIK.LST, so that
-// no two of them work on the list at once.
+// The one lock that serializes every scan of and every change to the flag list among all our
+// programs on all nodes: an advisory lock on TORVIK.LCK in the working directory. The kernel
+// drops it when the holder ends in any way, so a crash or a kill never leaves it held.
 #pragma once
 
-// Blocks until the lock is held. When the list is busy, calls the waiting notice once after a
-// moment and keeps waiting.
+constexpr const char* kFlagListLockName = "TORVIK.LCK";
+
+// Blocks until this program holds the lock. A wait of more than a moment calls the waiting
+// notice once, then goes on waiting; a Ctrl-Break during the wait ends the program as usual.
+// Calls nest: only the outermost pair takes and drops the lock.
 void LockFlagList();
 void UnlockFlagList();
-// The routine that tells the user the list is busy; each program chooses where it goes.
+// What the program shows while it waits for the lock; nullptr shows nothing.
 void SetFlagListWaitNotice(void (*notice)());
+
+// True while this program holds the lock.
+bool FlagListLocked();
+// Tests that end a program in-process (the exit hook throws) drop the lock as the end of a
+// real program would.
+void DropFlagListLockForTest();

@@ -2,6 +2,7 @@
 #include "shared/prompts.h"
 
 #include "shared/console.h"
+#include "shared/console_io.h"
 
 void PausePrompt() {
   EndLine();
@@ -18,4 +19,11 @@ uint8_t AskKey() {
 
 bool IsYes(uint8_t key) {
   return key == 'y' || key == 'Y';
+}
+
+void ShowFlagListWait() {
+  if (WhereColumn() != 1) EndLine();
+  WriteText("Waiting for TORVIK.LST: another program is using it. . .");
+  EndLine();
+  ConsoleIoFlush();
 }

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/program_end.h"
 #include "shared/console.h"
+#include "shared/flag_list_lock.h"
 #include "tests/support/temp_dir.h"
 
 std::string VeldraCfg(const std::string& packetBase) {
@@ -217,6 +218,7 @@ ProgramEnded RunDoorInProcess() {
   // A port left open by an earlier run in this process is closed, as the end of that program
   // would have done.
   if (DosIsOpen(PortFile.file)) TextClose(PortFile);
+  DropFlagListLockForTest();
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
   ProgramEnded ended{-1, false, 0};

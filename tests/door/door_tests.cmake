@@ -1,11 +1,12 @@
 # Included by tests/CMakeLists.txt after door_tests is declared: the door's tests run the real
-# flagdoor, doscmd and pkzip, and the no-heap test runs a test build of the door that counts
-# its allocations.
+# flagdoor, flagmgr (the stress and kill tests, on a pty: forkpty), doscmd and pkzip, and the
+# no-heap test runs a test build of the door that counts its allocations.
 foreach(program flagdoor flagmgr doscmd pkzip)
   if(TARGET ${program})
     add_dependencies(door_tests ${program})
   endif()
 endforeach()
+target_link_libraries(door_tests PRIVATE util)
 
 # flagdoor_counted: the door's own main and libraries, linked as flagdoor is, with the counter
 # of tests/door/alloc_counter put in front of main, tzset and the allocation functions.

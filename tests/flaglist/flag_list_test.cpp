@@ -350,19 +350,192 @@ TEST_F(FlagListTest, BackupThatCannotGoFailsStep7WithTheNewListComplete) {
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), "an older backup");
 }
 
-TEST_F(FlagListTest, FailureOfStep8LeavesNoListAndTheNextOpenStartsEmpty) {
+TEST_F(FlagListTest, FailureOfTheReplaceLeavesTheOldListInPlace) {
   WriteFileBytes(kFlagListName, kList);
   RemovedUser.Assign("JOHN DOE");
-  InjectDosFault({DosOp::Rename, "", 1, kDosAccessDenied});  // the second rename
+  InjectDosFault({DosOp::Replace, "", 0, kDosAccessDenied});
   EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 5);
-  EXPECT_FALSE(FileExists(kFlagListName));
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
+}
 
+TEST_F(FlagListTest, AListCutOffBetweenTheRenamesOfAnEarlierVersionIsRolledForward) {
+  // The state a compaction that renamed the list away and was killed before renaming
+  // TORVIK.NEW left behind: the complete new list in TORVIK.NEW, the old one in TORVIK.BAK.
+  WriteFileBytes(kFlagListBackupName, kList);
+  WriteFileBytes(kFlagListNewName, kMary + kBob);
+  OpenFlagList();
+  EXPECT_EQ(CountFlags(), 2);
+  CloseFlagList();
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kMary + kBob);
+  EXPECT_FALSE(FileExists(kFlagListNewName));
+
+  // A compaction rolls it forward before anything else: neither file is lost first.
+  std::remove(kFlagListName);
+  WriteFileBytes(kFlagListNewName, kMary + kBob);
+  RemovedUser.Assign("BOB");
+  CompactFlagList(KeepOtherUsers);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kMary);
+  EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kMary + kBob);
+}
+
+TEST_F(FlagListTest, ATorvikNewWithoutABackupIsAPartialCopyAndStays) {
+  // After a failed copy and the erase of the whole list: TORVIK.NEW holds a few old records
+  // that must not come back as the list.
+  WriteFileBytes(kFlagListNewName, kMary);
   OpenFlagList();
   EXPECT_EQ(CountFlags(), 0);
   CloseFlagList();
-  EXPECT_EQ(ReadFileBytes(kFlagListName), "");
+  EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary);
+}
+
+TEST_F(FlagListTest, RoomForRecordsEndsAtTheLimitWhateverTheListsLength) {
+  const struct {
+    int64_t records;
+    int adding;
+    bool room;
+  } cases[] = {
+      {0, 32767, true}, {0, 32768, false}, {32766, 1, true},      {32767, 1, false},
+      {32767, 0, true}, {32768, 0, false}, {65536 + 10, 1, false}};  // a count that wraps to 10
+                                                                     // still has no room
+  for (const auto& c : cases) {
+    WriteFileBytes(kFlagListName, "");
+    ASSERT_EQ(truncate(kFlagListName, c.records * 71), 0);
+    OpenFlagList();
+    EXPECT_EQ(FlagListHasRoomFor(c.adding), c.room) << c.records << " + " << c.adding;
+    CloseFlagList();
+  }
+}
+
+TEST_F(FlagListTest, ACompactionCopiesEveryWholeRecordOfAListPastTheLimit) {
+  // 32768 records wrap the 16-bit count to -32768; the copy still takes them all.
+  std::string list;
+  for (int i = 0; i < 32768; ++i) list += (i == 5 ? kMary : kJohn1);
+  WriteFileBytes(kFlagListName, list + kTrailing);
+  RemovedUser.Assign("MARY SMITH");
+  CompactFlagList(KeepOtherUsers);
+  const std::string kept = ReadFileBytes(kFlagListName);
+  EXPECT_EQ(kept.size(), 32767u * 71);
+  EXPECT_EQ(kept.find(kMary), std::string::npos);
+}
+
+TEST_F(FlagListTest, WritesAndCompactionsAreFlushedToTheDisk) {
+  // A failed flush is a failed write: the append's close and the compaction both report it.
+  OpenFlagList();
+  InjectDosFault({DosOp::Commit, kFlagListName, 0, kDosWriteFault});
+  LoadBuffer(kJohn1);
+  WriteFlag();
+  EXPECT_EQ(RunErrorOf(CloseFlagList), 160);
+  ClearDosFaults();
+  InjectDosFault({DosOp::Commit, kFlagListNewName, 0, kDosWriteFault});
+  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepAll); }), 160);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1);
+}
+
+// Every file operation of a compaction fails in turn, each operation and each call of it; the
+// sweep ends for an operation once a compaction passes with its fault never fired.
+TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
+  const DosOp ops[] = {DosOp::Open, DosOp::Create,  DosOp::Read,   DosOp::Write,
+                       DosOp::Size, DosOp::Close,   DosOp::Erase,  DosOp::Rename,
+                       DosOp::Link, DosOp::Replace, DosOp::Commit, DosOp::Seek};
+  const std::string kept = kMary + kBob;
+  const std::string kStaleNew(5 * 71, 'N');
+  RemovedUser.Assign("JOHN DOE");
+  // Two starting points: a list with an old backup and a stale TORVIK.NEW, and the state an
+  // earlier version left when it was cut off between its renames.
+  for (const bool cutOff : {false, true}) {
+    int failures = 0;
+    for (const DosOp op : ops) {
+      for (int skip = 0;; ++skip) {
+        std::remove(kFlagListName);
+        WriteFileBytes(kFlagListBackupName, cutOff ? kJohn1 : "an older backup");
+        WriteFileBytes(kFlagListNewName, cutOff ? kList : kStaleNew);
+        if (!cutOff) WriteFileBytes(kFlagListName, kList);
+        ClearDosFaults();
+        const int code = op == DosOp::Read    ? kDosShortRead
+                         : op == DosOp::Write ? kDosShortWrite
+                                              : kDosWriteFault;
+        InjectDosFault({op, "", skip, code});
+        const int status = RunErrorOf([] { CompactFlagList(KeepOtherUsers); });
+        ClearDosFaults();
+        const std::string where =
+            "op " + std::to_string(static_cast<int>(op)) + " call " + std::to_string(skip + 1);
+        if (status == 0) {
+          EXPECT_EQ(ReadFileBytes(kFlagListName), kept) << where;
+          break;
+        }
+        ++failures;
+        // The list as it was or as it is meant to be, never missing (unless it was missing
+        // before and the roll-forward itself failed); TORVIK.NEW holds some of the kept records.
+        const bool listThere = FileExists(kFlagListName);
+        EXPECT_TRUE(listThere || cutOff) << where;
+        if (listThere) {
+          const std::string list = ReadFileBytes(kFlagListName);
+          EXPECT_TRUE(list == kList || list == kept) << where;
+          // Once the old backup is gone (or the list linked as the new one), TORVIK.NEW is
+          // this compaction's own.
+          const bool ownNew =
+              !FileExists(kFlagListBackupName) || ReadFileBytes(kFlagListBackupName) == kList;
+          if (list == kList && ownNew) {
+            const std::string newList = ReadFileBytes(kFlagListNewName);
+            // (or still the stale one, when it could not be created afresh)
+            EXPECT_TRUE(kept.compare(0, newList.size(), newList) == 0 || newList == kStaleNew)
+                << where;
+          }
+        }
+        // The next compaction, without faults, ends with exactly the kept records.
+        CompactFlagList(KeepOtherUsers);
+        EXPECT_EQ(ReadFileBytes(kFlagListName), kept) << where;
+        EXPECT_FALSE(FileExists(kFlagListNewName)) << where;
+      }
+    }
+    EXPECT_GT(failures, 10) << "the sweep reached the compaction's operations";
+  }
+}
+
+// Records read and written in blocks still come and go one by one, byte for byte, wherever the
+// blocks end, and a write after reads lands at the record the reads had come to.
+TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
+  std::string list;
+  for (int i = 0; i < 2000; ++i) {
+    list += Record(i % 3 ? "KEPT" : "GONE", "F" + std::to_string(i), "NO", static_cast<char>(i));
+  }
+  WriteFileBytes(kFlagListName, list + kTrailing);
+  OpenFlagList();
+  ASSERT_EQ(CountFlags(), 2000);
+  for (int i = 0; i < 2000; ++i) {
+    ReadFlag();
+    ASSERT_EQ(BufferBytes(), list.substr(static_cast<size_t>(i) * 71, 71)) << "record " << i;
+  }
+  EXPECT_EQ(RunErrorOf(ReadFlag), 100) << "the trailing bytes are no record";
+  SeekFlag(0);
+  ReadFlag();
+  ReadFlag();
+  LoadBuffer(kBob);
+  WriteFlag();  // over record 3
+  ReadFlag();
+  EXPECT_EQ(BufferBytes(), list.substr(3 * 71, 71));
+  CloseFlagList();
+  std::string expected = list + kTrailing;
+  expected.replace(2 * 71, 71, kBob);
+  ASSERT_EQ(ReadFileBytes(kFlagListName), expected);
+
+  RemovedUser.Assign("GONE");
+  std::string kept;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 3) kept += expected.substr(static_cast<size_t>(i) * 71, 71);
+  }
+  CompactFlagList(KeepOtherUsers);
+  EXPECT_EQ(ReadFileBytes(kFlagListName), kept);
+
+  // A fault far past the first block still fails exactly its record, with the kept records
+  // before it in TORVIK.NEW.
+  WriteFileBytes(kFlagListName, expected);
+  InjectDosFault({DosOp::Read, kFlagListName, 1500, kDosReadFault});
+  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 161);
+  EXPECT_EQ(ReadFileBytes(kFlagListNewName), kept.substr(0, 1000 * 71));
+  EXPECT_EQ(ReadFileBytes(kFlagListName), expected);
 }
 
 TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {

@@ -1,0 +1,115 @@
+// Kills the real programs at each of their file operations in turn (TORVIK_KILL_AT_FILE_OP):
+// the door during a whole delivery, the manager during C. After every kill the list exists
+// and the next run sees every flag that was not delivered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/door/door_fixture.h"
+#include "tests/door/pty_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kKilled = 128 + 9;
+const std::string kPacket = "JOHNBBS.QWK";
+
+bool Listed(const std::vector<Flag>& flags, const Flag& flag) {
+  return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+bool Packed(const std::string& file) {
+  const std::vector<std::string> entries = PacketEntries(kPacket);
+  return std::find(entries.begin(), entries.end(), file) != entries.end();
+}
+
+void RemoveAll(const std::vector<std::string>& names) {
+  for (const std::string& name : names) std::remove(name.c_str());
+}
+
+TEST(KillSweep, TheDoorKilledAtAnyFileOperationLosesNoFlag) {
+  TempDir dir;
+  Pty pty;
+  const std::vector<Flag> initial = {
+      {"MARY", "B.TXT", "NO"}, {"JOHN DOE", "A.TXT", "YES"}, {"JOHN DOE", "C.TXT", "NO"}};
+  const std::vector<Flag> johns = {initial[1], initial[2]};
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    RemoveAll({"TORVIK.LST", "TORVIK.BAK", "TORVIK.NEW", "torvik.LOG", kPacket});
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+    WriteFileBytes("A.TXT", "a");
+    WriteFileBytes("B.TXT", "b");
+    WriteFileBytes("C.TXT", "c");
+    WriteFileBytes("TORVIK.LST", FlagBytes(initial));
+    std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
+    SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
+    const int status = RunFlagdoor(env).status;
+    pty.Drain();
+    if (status == 0) break;  // the whole run has fewer file operations than `at`
+    ASSERT_EQ(status, kKilled) << "operation " << at;
+    ++kills;
+
+    const std::string where = "killed at operation " + std::to_string(at);
+    ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
+    std::vector<Flag> flags = ReadFlags();
+    EXPECT_TRUE(Listed(flags, initial[0])) << where;
+    for (const Flag& flag : johns) EXPECT_TRUE(Listed(flags, flag) || Packed(flag.file)) << where;
+
+    // The next run, on its own, serves the caller's first flag still listed.
+    const std::vector<Flag> before = flags;
+    ASSERT_EQ(RunFlagdoor(DoorEnvironment(pty.SlavePath())).status, 0) << where;
+    pty.Drain();
+    flags = ReadFlags();
+    EXPECT_TRUE(Listed(flags, initial[0])) << where;
+    for (const Flag& flag : johns) EXPECT_TRUE(Listed(flags, flag) || Packed(flag.file)) << where;
+    for (const Flag& flag : johns) {
+      if (!Listed(before, flag)) continue;
+      EXPECT_FALSE(Listed(flags, flag)) << where << ": the first listed flag is served";
+      EXPECT_TRUE(Packed(flag.file)) << where;
+      break;
+    }
+  }
+  EXPECT_GT(kills, 20) << "a delivery has more file operations than that";
+}
+
+TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
+  TempDir dir;
+  const std::vector<Flag> initial = {
+      {"MARY", "B.TXT", "NO"}, {"JOHN DOE", "A.TXT", "YES"}, {"BOB", "C.TXT", "NO"}};
+  const std::vector<Flag> kept = {initial[0], initial[2]};
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    RemoveAll({"TORVIK.LST", "TORVIK.BAK", "TORVIK.NEW"});
+    WriteFileBytes("TORVIK.BAK", "an older backup");
+    WriteFileBytes("TORVIK.NEW", "left over");
+    WriteFileBytes("TORVIK.LST", FlagBytes(initial));
+    int status = -1;
+    {
+      PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr",
+                         {"TERM=xterm", "TORVIK_KILL_AT_FILE_OP=" + std::to_string(at)});
+      manager.Type("cJohn Doe\rq");
+      status = manager.WaitForExit();
+    }
+    if (status == 0) break;
+    ASSERT_EQ(status, kKilled) << "operation " << at;
+    ++kills;
+
+    const std::string where = "killed at operation " + std::to_string(at);
+    ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
+    const std::vector<Flag> flags = ReadFlags();
+    EXPECT_TRUE(flags == initial || flags == kept) << where;
+    // The next C goes through whatever the kill left behind.
+    PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr", {"TERM=xterm"});
+    manager.Type("cJohn Doe\rq");
+    ASSERT_EQ(manager.WaitForExit(), 0) << where;
+    EXPECT_EQ(ReadFlags(), kept) << where;
+    EXPECT_EQ(ReadFlags("TORVIK.BAK"), flags) << where;
+    EXPECT_FALSE(FileExists("TORVIK.NEW")) << where;
+  }
+  EXPECT_GT(kills, 10) << "a compaction has more file operations than that";
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The manager and the flag list's lock and limit: a command that finds the list locked says so
+// and waits (Ctrl-Break still ends it), and A and G never take the list past 32767 records.
+#include "shared/flag_list_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "manager/commands.h"
+#include "shared/flag_list.h"
+#include "shared/prompts.h"
+#include "tests/manager/menu_test_support.h"
+#include "tests/manager/menu_tmux_support.h"
+#include "tests/support/temp_dir.h"
+
+using namespace menu_test;
+
+namespace {
+
+const std::string kWaiting = "Waiting for TORVIK.LST: another program is using it. . .";
+const std::string kFull = "TORVIK.LST is full: it holds at most 32767 flags. Nothing was added.";
+
+// Another program's hold on the lock, taken the way every program of ours takes it.
+class OtherHolder {
+ public:
+  OtherHolder() {
+    fd_ = open(kFlagListLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ok_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &whole) == 0;
+  }
+  ~OtherHolder() { Release(); }
+  bool ok() const { return ok_; }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+void ListOfRecords(int64_t records) {
+  WriteFileBytes("TORVIK.LST", "");
+  ASSERT_EQ(truncate("TORVIK.LST", records * 71), 0);
+}
+
+class ManagerLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartInMenuWindow();
+    SetFlagListWaitNotice(ShowFlagListWait);
+    WriteFileBytes("A.TXT", "a");
+  }
+  void TearDown() override {
+    SetFlagListWaitNotice(nullptr);
+    DropFlagListLockForTest();
+  }
+  TempDir dir;
+};
+
+int Notices = 0;
+void CountNotice() {
+  ++Notices;
+  ShowFlagListWait();
+}
+
+TEST_F(ManagerLock, AWaitSaysSoOnceAndTheAppendLandsOnceTheLockIsFree) {
+  WriteFileBytes("TORVIK.LST", "");
+  SetFlagListWaitNotice(CountNotice);
+  Notices = 0;
+  OtherHolder other;
+  ASSERT_TRUE(other.ok());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    other.Release();
+  });
+  TypeKeys("ann\ra.txt\rn");
+  AddUserFlag();
+  release.join();
+  EXPECT_EQ(Notices, 1);
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), RecordBytes("ANN", "A.TXT", "NO"));
+  EXPECT_FALSE(FlagListLocked());
+}
+
+TEST_F(ManagerLock, AddRefusesARecordPastTheLimitInLightRedWithABell) {
+  for (const int64_t records : {32766, 32767, 32768}) {
+    ListOfRecords(records);
+    ClearWindow();
+    const unsigned bells = Console.bells;
+    TypeKeys(records == 32766 ? "ann\ra.txt\rn" : "ann\ra.txt\rn ");
+    AddUserFlag();
+    const int64_t after = static_cast<int64_t>(ReadFileBytes("TORVIK.LST").size()) / 71;
+    if (records == 32766) {
+      EXPECT_EQ(after, 32767);
+      EXPECT_EQ(FindWindowLine(kFull), 0);
+      continue;
+    }
+    EXPECT_EQ(after, records) << records;
+    const int row = FindWindowLine(kFull);
+    ASSERT_NE(row, 0) << records;
+    EXPECT_EQ(WindowAttr(1, row) & 0x0F, 12) << records;
+    EXPECT_EQ(Console.bells, bells + 1) << records;
+    EXPECT_EQ(WindowLine(row + 2), "Press Any Key to Continue. . .") << "read before the menu";
+  }
+}
+
+TEST_F(ManagerLock, GroupFlagsPastTheLimitAreRefusedWhole) {
+  WriteFileBytes("TORVKGRP.1", "ann\r\nben\r\ncat\r\n");
+  for (const int64_t records : {32764, 32765}) {
+    ListOfRecords(records);
+    ClearWindow();
+    TypeKeys("1a.txt\rn ");
+    AddGroupFlags();
+    const int64_t after = static_cast<int64_t>(ReadFileBytes("TORVIK.LST").size()) / 71;
+    EXPECT_EQ(after, records == 32764 ? 32767 : 32765) << records;
+    EXPECT_EQ(FindWindowLine(kFull) != 0, records == 32765) << records;
+  }
+}
+
+// The real manager in tmux, its V started while another program holds the lock: then either
+// Ctrl-Break or the release.
+TEST(ManagerLockTmux, AWaitingManagerSaysSoThenEndsOnCtrlBreakOrGoesOnOnceTheLockIsFree) {
+  for (const bool breakIn : {true, false}) {
+    TempDir dir;
+    OtherHolder other;
+    ASSERT_TRUE(other.ok());
+    TmuxSession tmux(menu_tmux::ManagerCommand(), menu_tmux::In(dir.path()));
+    ASSERT_TRUE(tmux.ok()) << tmux.error();
+    ASSERT_TRUE(menu_tmux::WaitForMenu(tmux));
+    tmux.SendText("v");
+    ASSERT_TRUE(tmux.WaitForText(kWaiting));
+    if (breakIn) {
+      tmux.SendKeys({"C-\\"});
+      EXPECT_EQ(tmux.WaitForExit(), 255);
+      EXPECT_TRUE(menu_tmux::TerminalLeftUsable(dir.path()));
+      continue;
+    }
+    other.Release();
+    ASSERT_TRUE(tmux.WaitForText("Entries: 0"));
+    tmux.SendText(" q");
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+  }
+}
+
+}  // namespace
