@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared/flag_list.h"
+#include "shared/flaglist/flag_list.h"
 
 class BenchDir {
  public:

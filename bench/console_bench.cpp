@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "shared/console.h"
-#include "shared/screen_render.h"
+#include "shared/console/console.h"
+#include "shared/console/screen_render.h"
 
 namespace {
 

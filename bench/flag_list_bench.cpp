@@ -20,7 +20,7 @@
 
 #include "bench/bench_dir.h"
 #include "bench/ratio_reporter.h"
-#include "shared/flag_list.h"
+#include "shared/flaglist/flag_list.h"
 
 extern char** environ;
 

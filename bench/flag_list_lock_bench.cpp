@@ -21,8 +21,8 @@
 #include "bench/ratio_reporter.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
-#include "shared/flag_list.h"
-#include "shared/flag_list_lock.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "door/run_command.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "door/door_state.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "shared/console.h"
-#include "shared/text_line.h"
+#include "platform/text_line.h"
+#include "shared/console/console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The delivery log torvik.LOG: one line per delivery, for the operator.
 #pragma once
 
-#include "shared/counted_string.h"
+#include "platform/counted_string.h"
 
 // Appends "<stamp>  <ServedFile> sent to <CallerName>" and a line end, creating the log when
 // it cannot be opened for appending.

@@ -5,8 +5,8 @@
 #include "door/flag_delivery.h"
 #include "door/shared_terminal.h"
 #include "platform/program_end.h"
-#include "shared/banner.h"
-#include "shared/console.h"
+#include "shared/console/banner.h"
+#include "shared/console/console.h"
 
 void RunDoor() {
   ClearWindow();

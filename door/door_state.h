@@ -2,8 +2,8 @@
 // the flag being served. Every value has a fixed capacity; the door allocates nothing.
 #pragma once
 
+#include "platform/counted_string.h"
 #include "platform/text_file.h"
-#include "shared/counted_string.h"
 
 // Set once by ReadConfiguration.
 extern CountedString<40> CallerName;  // line 2 of SFDOORS.DAT, upper-cased

@@ -9,9 +9,9 @@
 #include "door/run_command.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "shared/console.h"
-#include "shared/flag_list.h"
-#include "shared/flag_list_lock.h"
+#include "shared/console/console.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "door/door_arguments.h"
 #include "door/door_run.h"
 #include "platform/inherited_port.h"
-#include "shared/console.h"
-#include "shared/flag_list_lock.h"
-#include "shared/prompts.h"
+#include "shared/console/console.h"
+#include "shared/console/prompts.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);

@@ -12,14 +12,14 @@
 #include <string_view>
 
 #include "door/run_command.h"
+#include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
 #include "platform/search_path.h"
 #include "platform/text_file.h"
-#include "shared/counted_string.h"
-#include "shared/flag_list.h"
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_record.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
-#include "shared/console.h"
-#include "shared/console_io.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 // The door's one way to run another program: the command interpreter named by COMSPEC.
 #pragma once
 
+#include "platform/counted_string.h"
 #include "platform/process.h"
-#include "shared/counted_string.h"
 
 // The longest command tail the loader takes; a longer one is cut.
 constexpr int kCommandTailLimit = 126;

@@ -2,7 +2,7 @@
 
 #include "door/door_state.h"
 #include "platform/dos_path.h"
-#include "shared/console_io.h"
+#include "shared/console/console_io.h"
 
 void LeaveScreenWhenPortIsConsole() {
   static char host[kHostPathMax];  // a host path; kept out of the stack

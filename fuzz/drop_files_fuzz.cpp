@@ -10,7 +10,7 @@
 #include "door/configuration.h"
 #include "door/door_state.h"
 #include "fuzz/fuzz_support.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterFuzzDirectory();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "shared/flag_list.h"
+#include "shared/flaglist/flag_list.h"
 
 namespace {
 

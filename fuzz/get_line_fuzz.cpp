@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "shared/console.h"
-#include "shared/console_io.h"
-#include "shared/screen_render.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
+#include "shared/console/screen_render.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "shared/cp437.h"
-#include "shared/key_decoder.h"
+#include "shared/console/cp437.h"
+#include "shared/console/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder decoder;

@@ -3,10 +3,10 @@
 
 #include "manager/commands.h"
 #include "platform/dos_file.h"
-#include "shared/console.h"
-#include "shared/flag_list.h"
-#include "shared/flag_list_lock.h"
-#include "shared/prompts.h"
+#include "shared/console/console.h"
+#include "shared/console/prompts.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 

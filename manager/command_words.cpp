@@ -13,12 +13,12 @@
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
 #include "manager/word_failures.h"
+#include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
-#include "shared/counted_string.h"
-#include "shared/cp437.h"
-#include "shared/flag_list.h"
-#include "shared/flag_list_lock.h"
+#include "shared/console/cp437.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/counted_string.h"
-#include "shared/flag_record.h"
+#include "platform/counted_string.h"
+#include "shared/flaglist/flag_record.h"
 
 void MainMenu();
 

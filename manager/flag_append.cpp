@@ -1,9 +1,9 @@
 // How A and G reach the flag list: each holds the lock only around its own work on the list,
 // never while a key is awaited, and appends at the end of the list as it stands at that moment.
 #include "manager/commands.h"
-#include "shared/console.h"
-#include "shared/flag_list.h"
-#include "shared/flag_list_lock.h"
+#include "shared/console/console.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 void MakeSureFlagListExists() {
   LockFlagList();

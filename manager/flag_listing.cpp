@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "shared/cp437.h"
+#include "shared/console/cp437.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // flag a line (user, delete flag, file, tab-separated) or a JSON array of objects.
 #pragma once
 
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_record.h"
 
 enum class FlagListing { Lines, Json };
 

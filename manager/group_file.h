@@ -3,9 +3,9 @@
 // text, a last line without a CR is still a line.
 #pragma once
 
+#include "platform/counted_string.h"
 #include "platform/text_file.h"
-#include "shared/counted_string.h"
-#include "shared/text_line.h"
+#include "platform/text_line.h"
 
 extern TextFile GroupFile;
 

@@ -6,13 +6,13 @@
 #include "manager/commands.h"
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
+#include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "shared/console.h"
-#include "shared/counted_string.h"
-#include "shared/flag_list.h"
-#include "shared/prompts.h"
+#include "shared/console/console.h"
+#include "shared/console/prompts.h"
+#include "shared/flaglist/flag_list.h"
 
 namespace {
 

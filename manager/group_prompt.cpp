@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "shared/console.h"
-#include "shared/prompts.h"
+#include "shared/console/console.h"
+#include "shared/console/prompts.h"
 
 namespace {
 

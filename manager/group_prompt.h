@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shared/counted_string.h"
+#include "platform/counted_string.h"
 
 // "TORVKGRP." and the digit: the only group file names ever built.
 CountedString<10> GroupFileName(char digit);

@@ -6,12 +6,12 @@
 #include "manager/commands.h"
 #include "manager/manager_arguments.h"
 #include "platform/program_end.h"
-#include "shared/banner.h"
-#include "shared/console.h"
-#include "shared/console_io.h"
-#include "shared/screen_render.h"
-#include "shared/flag_list_lock.h"
-#include "shared/prompts.h"
+#include "shared/console/banner.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
+#include "shared/console/prompts.h"
+#include "shared/console/screen_render.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "manager/commands.h"
-#include "shared/console.h"
-#include "shared/counted_string.h"
+#include "platform/counted_string.h"
+#include "shared/console/console.h"
 
 namespace {
 

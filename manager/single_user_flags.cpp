@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "manager/commands.h"
+#include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "shared/console.h"
-#include "shared/counted_string.h"
-#include "shared/flag_list.h"
-#include "shared/flag_record.h"
-#include "shared/flag_list_lock.h"
-#include "shared/prompts.h"
+#include "shared/console/console.h"
+#include "shared/console/prompts.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
+#include "shared/flaglist/flag_record.h"
 
 CountedString<30> NameToClear;
 

@@ -11,8 +11,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "shared/flag_list.h"
-#include "shared/flag_list_lock.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "shared/banner.h"
+#include "shared/console/banner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console_fixture.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 namespace {
 

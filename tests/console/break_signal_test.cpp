@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "console_fixture.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 namespace {
 

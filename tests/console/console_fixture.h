@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/program_end.h"
-#include "shared/console.h"
-#include "shared/console_io.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
 #include "tests/support/program_exit.h"
 
 class ConsoleTest : public ::testing::Test {

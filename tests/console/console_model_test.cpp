@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console_fixture.h"
-#include "shared/console.h"
-#include "shared/prompts.h"
+#include "shared/console/console.h"
+#include "shared/console/prompts.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Code page 437 bytes as the screen shows them, and typed characters back to bytes.
-#include "shared/cp437.h"
+#include "shared/console/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Terminal bytes to PC keys.
-#include "shared/key_decoder.h"
+#include "shared/console/key_decoder.h"
 
 #include <gtest/gtest.h>
 

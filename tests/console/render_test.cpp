@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/console.h"
-#include "shared/cp437.h"
-#include "shared/screen_render.h"
+#include "shared/console/console.h"
+#include "shared/console/cp437.h"
+#include "shared/console/screen_render.h"
 
 namespace {
 

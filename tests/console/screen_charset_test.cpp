@@ -1,5 +1,5 @@
 // The local screen's characters by locale: UTF-8, an ASCII form, or code page 437 bytes.
-#include "shared/screen_charset.h"
+#include "shared/console/screen_charset.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <time.h>
 
 #include "platform/program_end.h"
-#include "shared/banner.h"
-#include "shared/console.h"
-#include "shared/console_io.h"
+#include "shared/console/banner.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
 
 int main() {
   ConsoleStartUp();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "door/door_state.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
 #include "tests/support/temp_dir.h"
 

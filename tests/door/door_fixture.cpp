@@ -16,8 +16,8 @@
 #include "door/door_state.h"
 #include "platform/process.h"
 #include "platform/program_end.h"
-#include "shared/console.h"
-#include "shared/flag_list_lock.h"
+#include "shared/console/console.h"
+#include "shared/flaglist/flag_list_lock.h"
 #include "tests/support/temp_dir.h"
 
 std::string VeldraCfg(const std::string& packetBase) {

@@ -9,7 +9,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_fault.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/console.h"
+#include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
 #include "tests/support/temp_dir.h"
 

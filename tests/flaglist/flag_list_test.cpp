@@ -1,4 +1,4 @@
-#include "shared/flag_list.h"
+#include "shared/flaglist/flag_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_tmux_support.h"
 #include "tests/support/temp_dir.h"
 

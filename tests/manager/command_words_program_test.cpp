@@ -9,7 +9,7 @@
 
 #include "manager/command_words.h"
 #include "manager/manager_arguments.h"
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
 // The manager and the flag list's lock and limit: a command that finds the list locked says so
 // and waits (Ctrl-Break still ends it), and A and G never take the list past 32767 records.
-#include "shared/flag_list_lock.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "manager/commands.h"
-#include "shared/flag_list.h"
-#include "shared/prompts.h"
+#include "shared/console/prompts.h"
+#include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/manager/menu_tmux_support.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 
 #include "manager/commands.h"
 #include "platform/dos_fault.h"
-#include "shared/flag_list.h"
+#include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_tmux_support.h"
 #include "tests/support/temp_dir.h"
 

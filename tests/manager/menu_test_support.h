@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/program_end.h"
-#include "shared/console.h"
-#include "shared/console_io.h"
-#include "shared/flag_record.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
+#include "shared/flaglist/flag_record.h"
 #include "tests/support/program_exit.h"
 
 namespace menu_test {

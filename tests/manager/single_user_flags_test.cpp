@@ -5,7 +5,7 @@
 #include <string>
 
 #include "manager/commands.h"
-#include "shared/flag_list.h"
+#include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/temp_dir.h"
 

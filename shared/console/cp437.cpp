@@ -1,4 +1,4 @@
-#include "shared/cp437.h"
+#include "shared/console/cp437.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "shared/key_decoder.h"
+#include "shared/console/key_decoder.h"
 
-#include "shared/cp437.h"
+#include "shared/console/cp437.h"
 
 namespace {
 

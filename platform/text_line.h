@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "platform/counted_string.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "shared/counted_string.h"
 
 // Reads at most Capacity characters of the next line; the rest of the line is skipped. After
 // the end of the text the line is empty. A failed read is a run-time error.

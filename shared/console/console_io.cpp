@@ -1,7 +1,7 @@
 // The console's outside: keys from the terminal through the key decoder into a fixed queue,
 // Ctrl-Break from Ctrl-\ or a signal, and the screen out through the renderer. In test mode
 // the keys come from PushConsoleKeys and nothing is drawn. No heap: everything is fixed-size.
-#include "shared/console_io.h"
+#include "shared/console/console_io.h"
 
 #include <time.h>
 
@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "platform/terminal.h"
-#include "shared/console.h"
-#include "shared/key_decoder.h"
-#include "shared/screen_charset.h"
-#include "shared/screen_render.h"
+#include "shared/console/console.h"
+#include "shared/console/key_decoder.h"
+#include "shared/console/screen_charset.h"
+#include "shared/console/screen_render.h"
 
 namespace {
 

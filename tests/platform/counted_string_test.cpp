@@ -1,10 +1,10 @@
-#include "shared/counted_string.h"
+#include "platform/counted_string.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_record.h"
 
 TEST(CountedString, AssignCutsAtCapacityAndAppendStopsThere) {
   CountedString<4> port;

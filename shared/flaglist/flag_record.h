@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "shared/counted_string.h"
+#include "platform/counted_string.h"
 
 struct FlagRecord {
   CountedString<30> UserName;    // offset 0: the user's name, upper-cased by the manager

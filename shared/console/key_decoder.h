@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/console_io.h"
+#include "shared/console/console_io.h"
 
 constexpr int kEscTimeoutMs = 40;
 

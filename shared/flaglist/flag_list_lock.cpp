@@ -1,9 +1,9 @@
-#include "shared/flag_list_lock.h"
+#include "shared/flaglist/flag_list_lock.h"
 
 #include "platform/dos_file.h"
 #include "platform/dos_lock.h"
 #include "platform/program_end.h"
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 namespace {
 

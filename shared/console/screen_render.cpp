@@ -1,7 +1,7 @@
-#include "shared/screen_render.h"
+#include "shared/console/screen_render.h"
 
-#include "shared/console.h"
-#include "shared/screen_charset.h"
+#include "shared/console/console.h"
+#include "shared/console/screen_charset.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Prompts both programs share: the pause prompt and one-key questions.
-#include "shared/prompts.h"
+#include "shared/console/prompts.h"
 
-#include "shared/console.h"
-#include "shared/console_io.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
 
 void PausePrompt() {
   EndLine();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/counted_string.h"
+#include "platform/counted_string.h"
 
 constexpr int kScreenWidth = 80;
 constexpr int kMinScreenRows = 25;

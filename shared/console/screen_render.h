@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "shared/screen_charset.h"
+#include "shared/console/screen_charset.h"
 
 using RenderSink = void (*)(const char* bytes, size_t size, void* context);
 

@@ -1,11 +1,11 @@
 // The console model: every console operation changes the cells, the cursor and the colours
 // here; console_io.cpp brings the terminal up to date from them and supplies the keys.
-#include "shared/console.h"
+#include "shared/console/console.h"
 
 #include <cstring>
 
 #include "platform/program_end.h"
-#include "shared/console_io.h"
+#include "shared/console/console_io.h"
 
 ConsoleState Console;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shared/flag_record.h"
+#include "shared/flaglist/flag_record.h"
 
 extern FlagRecord FlagBuffer;
 

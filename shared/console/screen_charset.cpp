@@ -1,10 +1,10 @@
-#include "shared/screen_charset.h"
+#include "shared/console/screen_charset.h"
 
 #include <strings.h>
 
 #include <cstdlib>
 
-#include "shared/cp437.h"
+#include "shared/console/cp437.h"
 
 namespace {
 
