@@ -29,9 +29,10 @@ endfunction()
 # torvik_static_link(TARGET): a program of ours is linked fully static, so that it starts
 # without the dynamic loader mapping and relocating the C and C++ runtime (a delivery starts
 # nine of them). The image is a fixed-address one: the run-time error report then prints the
-# call's own address, which is what addr2line reads. The sanitizers need their shared runtime.
+# call's own address, which is what addr2line reads. The sanitizers need their shared runtime,
+# in the sanitizer build and in the fuzzing build alike.
 function(torvik_static_link name)
-  if(TORVIK_STATIC AND NOT TORVIK_SANITIZE)
+  if(TORVIK_STATIC AND NOT TORVIK_SANITIZE AND NOT TORVIK_FUZZ)
     target_link_options(${name} PRIVATE -static)
   endif()
 endfunction()
