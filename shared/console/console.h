@@ -52,12 +52,23 @@ void SetForeground(uint8_t colour);
 void SetBackground(uint8_t colour);
 // Characters are code page 437 bytes. Codes 7, 8, 10 and 13 act as the console does with them.
 void WriteText(std::string_view text);
-void WriteText(char ch);
-void WriteText(int number);
 template <int N>
 void WriteText(const CountedString<N>& text) {
   WriteText(text.View());
 }
+// A character or a number is no text: WriteChar or WriteNumber says which it is.
+void WriteText(int) = delete;
+// One character, as WriteText writes each of its own.
+void WriteChar(uint8_t ch);
+inline void WriteChar(char ch) {
+  WriteChar(static_cast<uint8_t>(ch));
+}
+// A wider integer is no character: WriteNumber writes it.
+void WriteChar(int) = delete;
+// `number` in plain decimal, a '-' before a negative one.
+void WriteNumber(int number);
+// A character is no number: WriteChar writes it.
+void WriteNumber(char) = delete;
 void EndLine();
 // What a child program prints, put into the model as WriteText would, but without the
 // Ctrl-Break check: a break must not end the program while the child is still running; it
