@@ -100,8 +100,7 @@ void EndHandler() {
 }
 
 void ResetModel(int rows) {
-  if (rows < kMinScreenRows) rows = kMinScreenRows;
-  if (rows > kMaxScreenRows) rows = kMaxScreenRows;
+  rows = ScreenRowsFor(rows);
   Console.width = kScreenWidth;
   Console.height = rows;
   Console.winLeft = 1;

@@ -23,6 +23,9 @@ TEST_F(ConsoleModel, StartUpGivesAWholeScreenWindowInLightGreyOnBlack) {
   ConsoleStartUpForTest(10);  // a screen is never smaller than 25 rows
   EXPECT_EQ(Console.height, 25);
   EXPECT_EQ(Console.winBottom, 25);
+  ConsoleStartUpForTest(300);  // nor larger than its grid
+  EXPECT_EQ(Console.height, kMaxScreenRows);
+  EXPECT_EQ(Console.winBottom, kMaxScreenRows);
 }
 
 TEST_F(ConsoleModel, WriteTextWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
