@@ -52,7 +52,7 @@ void BM_RenderFirstFrame(benchmark::State& state) {
   Counted counted;
   for (auto _ : state) {
     InvalidateScreen();
-    RenderScreen(&CountBytes, &counted);
+    RenderScreen(Console, &CountBytes, &counted);
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(counted.bytes), benchmark::Counter::kAvgIterations);
@@ -65,14 +65,14 @@ void BM_RenderOneLineChange(benchmark::State& state) {
   SetRenderSize(80, 25);
   InvalidateScreen();
   Counted first;
-  RenderScreen(&CountBytes, &first);
+  RenderScreen(Console, &CountBytes, &first);
   Counted counted;
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
     MoveCursor(1, 12);
     WriteText(std::string_view(flip ? kLineB : kLineA, 80));
-    RenderScreen(&CountBytes, &counted);
+    RenderScreen(Console, &CountBytes, &counted);
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(counted.bytes), benchmark::Counter::kAvgIterations);

@@ -81,7 +81,7 @@ void FindCallerFlag() {
   DeleteAfterSending = false;
   const int16_t count = CountFlags();
   WriteText("Entries: ");
-  WriteText(static_cast<int>(count));
+  WriteNumber(count);
   EndLine();
 
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.

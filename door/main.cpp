@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   // included) free of allocations.
   tzset();
   SetFlagListWaitNotice(ShowFlagListWait);
+  SetFlagListWaitCheck(CheckConsoleBreak);
   RunDoor();
 }

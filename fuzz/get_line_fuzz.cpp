@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Ctrl-Break among the keys, or the keys ran out: the program's end.
   }
   InvalidateScreen();
-  RenderScreen(Discard, nullptr);
+  RenderScreen(Console, Discard, nullptr);
   return 0;
 }

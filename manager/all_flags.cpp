@@ -11,13 +11,13 @@
 namespace {
 
 void WriteBlanks(int count) {
-  for (int i = 0; i < count; ++i) WriteText(' ');
+  for (int i = 0; i < count; ++i) WriteChar(' ');
 }
 
 // "N) ", the name padded to 31, the delete flag padded to 10, the file. The row number has no
 // fixed width, so rows from 10 on stand one place further right.
 void WriteFlagRow(int row) {
-  WriteText(row);
+  WriteNumber(row);
   WriteText(") ");
   WriteText(FlagBuffer.UserName);
   WriteBlanks(31 - FlagBuffer.UserName.Length());
@@ -39,14 +39,14 @@ void ViewAllFlags() {
   const int16_t count = CountFlags();
   ClearWindow();
   WriteText("Entries: ");
-  WriteText(static_cast<int>(count));
+  WriteNumber(count);
   EndLine();
 
   if (count > 0) {
     SetForeground(14);
     WriteText("              NAME            DELETE-FLAG           FILE TO SEND");
     EndLine();
-    for (int i = 0; i < 78; ++i) WriteText(static_cast<char>(205));
+    for (int i = 0; i < 78; ++i) WriteChar(uint8_t{205});
     EndLine();
     SetForeground(15);
   }

@@ -20,7 +20,7 @@ bool OpenFlagListToAppend(int records) {
     UnlockFlagList();
     SetForeground(12);
     WriteText("TORVIK.LST is full: it holds at most ");
-    WriteText(kFlagListMaxRecords);
+    WriteNumber(kFlagListMaxRecords);
     WriteText(" flags. Nothing was added.");
     Bell();
     EndLine();

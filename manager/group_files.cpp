@@ -65,7 +65,7 @@ void FlagEveryGroupLine(const CountedString<10>& groupName) {
 // N, once the file has been created: names typed one per line, as typed, until an empty one.
 void WriteTypedNames(char digit) {
   WriteText("Enter Each Name You Want to Add to TORVKGRP.");
-  WriteText(digit);
+  WriteChar(digit);
   EndLine();
   WriteText("Followed by a Carriage Return <CR>. Press <CR> on a");
   EndLine();
@@ -73,7 +73,7 @@ void WriteTypedNames(char digit) {
   EndLine();
   EndLine();
   for (int entry = 1;; ++entry) {
-    WriteText(entry);
+    WriteNumber(entry);
     WriteText(": ");
     CountedString<40> name;
     name.Assign(GetLine(40));
@@ -110,7 +110,7 @@ void ListGroupFile() {
   } else {
     ClearWindow();
     WriteText("Names in Group ");
-    WriteText(digit);
+    WriteChar(digit);
     WriteText(": ");
     EndLine();
     // Shown as stored, without numbers or pauses; a long file scrolls inside the window.

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   ClearWindow();  // the banner leaves light cyan on black
   SetForeground(11);
   SetFlagListWaitNotice(ShowFlagListWait);
+  SetFlagListWaitCheck(CheckConsoleBreak);
   MainMenu();
   ClearWindow();
   EndProgram(0);

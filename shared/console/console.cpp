@@ -100,8 +100,7 @@ void EndHandler() {
 }
 
 void ResetModel(int rows) {
-  if (rows < kMinScreenRows) rows = kMinScreenRows;
-  if (rows > kMaxScreenRows) rows = kMaxScreenRows;
+  rows = ScreenRowsFor(rows);
   Console.width = kScreenWidth;
   Console.height = rows;
   Console.winLeft = 1;
@@ -203,16 +202,16 @@ void WriteText(std::string_view text) {
   PutText(text);
 }
 
-void WriteText(char ch) {
+void WriteChar(uint8_t ch) {
   CheckBreak();
-  PutChar(static_cast<uint8_t>(ch));
+  PutChar(ch);
 }
 
 void WriteChildOutput(std::string_view text) {
   PutText(text);
 }
 
-void WriteText(int number) {
+void WriteNumber(int number) {
   CheckBreak();
   char digits[12];
   int n = 0;
@@ -281,7 +280,7 @@ void CheckConsoleBreak() {
 }
 
 void Bell() {
-  WriteText(static_cast<char>(kBell));
+  WriteChar(kBell);
 }
 
 int WhereColumn() {

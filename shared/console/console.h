@@ -1,39 +1,25 @@
-// The console model: a grid of cells (code page 437 character + DOS colour attribute), the
-// window, the cursor, the current colours, the pending scan code and the line buffer.
+// The console model: the screen's frame (screen_frame.h: the cells, the cursor, the bells)
+// with the window, the current colours, the pending scan code and the line buffer.
 //
-// Every console operation changes this model; the renderer (screen_render.h) brings the
-// terminal up to date from it. Tests read the model.
+// Every console operation changes this model; console_io.h hands its frame to the renderer
+// and supplies the keys. Tests read the model.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/counted_string.h"
+#include "shared/console/screen_frame.h"
 
-constexpr int kScreenWidth = 80;
-constexpr int kMinScreenRows = 25;
-constexpr int kMaxScreenRows = 100;
-
-struct Cell {
-  uint8_t ch;    // code page 437
-  uint8_t attr;  // bits 0-3 foreground, 4-6 background, 7 blinking
-};
-
-struct ConsoleState {
-  int width = kScreenWidth;
-  int height = kMinScreenRows;
-  Cell cells[kMaxScreenRows][kScreenWidth];  // [row - 1][column - 1]
-  // The window, in 1-based screen coordinates, inclusive.
+struct ConsoleState : ScreenFrame {
+  // The window, in 1-based screen coordinates, inclusive. The cursor (in the frame) is in
+  // screen coordinates too, not window-relative.
   int winLeft = 1, winTop = 1, winRight = kScreenWidth, winBottom = kMinScreenRows;
-  // The cursor, in 1-based screen coordinates (not window-relative).
-  int cursorColumn = 1, cursorRow = 1;
   uint8_t attr = 0x07;
   uint8_t pendingScan = 0;
   // The line being typed (at most 126 characters) followed by its line end; kept from one
   // GetLine to the next for recall.
   uint8_t lineBuffer[128] = {};
-  // Bells written since start-up (tests read it); the renderer sends one BEL for each new one.
-  unsigned bells = 0;
 };
 
 extern ConsoleState Console;
@@ -52,12 +38,23 @@ void SetForeground(uint8_t colour);
 void SetBackground(uint8_t colour);
 // Characters are code page 437 bytes. Codes 7, 8, 10 and 13 act as the console does with them.
 void WriteText(std::string_view text);
-void WriteText(char ch);
-void WriteText(int number);
 template <int N>
 void WriteText(const CountedString<N>& text) {
   WriteText(text.View());
 }
+// A character or a number is no text: WriteChar or WriteNumber says which it is.
+void WriteText(int) = delete;
+// One character, as WriteText writes each of its own.
+void WriteChar(uint8_t ch);
+inline void WriteChar(char ch) {
+  WriteChar(static_cast<uint8_t>(ch));
+}
+// A wider integer is no character: WriteNumber writes it.
+void WriteChar(int) = delete;
+// `number` in plain decimal, a '-' before a negative one.
+void WriteNumber(int number);
+// A character is no number: WriteChar writes it.
+void WriteNumber(char) = delete;
 void EndLine();
 // What a child program prints, put into the model as WriteText would, but without the
 // Ctrl-Break check: a break must not end the program while the child is still running; it

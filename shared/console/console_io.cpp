@@ -1,5 +1,5 @@
 // The console's outside: keys from the terminal through the key decoder into a fixed queue,
-// Ctrl-Break from Ctrl-\ or a signal, and the screen out through the renderer. In test mode
+// Ctrl-Break from Ctrl-\ or a signal, and the model's frame out through the renderer. In test mode
 // the keys come from PushConsoleKeys and nothing is drawn. No heap: everything is fixed-size.
 #include "shared/console/console_io.h"
 
@@ -102,7 +102,7 @@ bool FollowResize() {
 void Render() {
   if (!Io.terminal) return;
   FollowResize();
-  RenderScreen(&ToTerminal, nullptr);
+  RenderScreen(Console, &ToTerminal, nullptr);
 }
 
 // Reads what the terminal has, waiting up to `timeoutMs`; false when no input can ever come.
@@ -137,9 +137,6 @@ int ConsoleIoStart(bool forTest, int testRows) {
   TerminalSize(&columns, &rows);
   SetRenderSize(columns, rows);
   InvalidateScreen();
-  // A smaller terminal still gets a full screen; the renderer shows its top-left part.
-  if (rows < kMinScreenRows) rows = kMinScreenRows;
-  if (rows > kMaxScreenRows) rows = kMaxScreenRows;
   return rows;
 }
 
@@ -200,7 +197,7 @@ void ConsoleIoEnd() {
   if (!Io.terminal || Io.ended) return;
   Io.ended = true;
   Render();
-  RenderFinal(&ToTerminal, nullptr);
+  RenderFinal(Console, &ToTerminal, nullptr);
   TerminalRestore();
 }
 

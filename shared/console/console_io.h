@@ -1,18 +1,17 @@
-// Where the console model meets the outside: keys in, Ctrl-Break, and rendering out.
+// Where the console model meets the outside: keys in, Ctrl-Break, and rendering out. The one
+// part of the console that knows both the model and the terminal.
 //
 // In a real run these talk to the terminal (platform/terminal.h) through the key decoder and
-// the renderer. After ConsoleStartUpForTest they talk to an in-memory key queue instead.
+// the renderer, which is handed the model's frame. After ConsoleStartUpForTest they talk to an
+// in-memory key queue instead.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-struct KeyEvent {
-  uint8_t code;  // the character code, 0 for a key without one
-  uint8_t scan;  // the PC scan code of a key without a character code
-};
+#include "shared/console/key_event.h"
 
-// Starts the terminal side (or the test side); returns the screen height to use.
+// Starts the terminal side (or the test side); returns the terminal's height in rows (the
+// test's `testRows` in tests), which the model makes its screen height (ScreenRowsFor).
 int ConsoleIoStart(bool forTest, int testRows);
 // Brings the terminal up to date from the model, puts the cursor where the model's cursor is,
 // and waits for one key. Returns false when no key can ever come (no terminal and an empty

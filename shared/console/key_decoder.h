@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/console/console_io.h"
+#include "shared/console/key_event.h"
 
 constexpr int kEscTimeoutMs = 40;
 

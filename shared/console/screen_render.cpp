@@ -1,6 +1,6 @@
+// The renderer: the frame it is handed against what it last drew, in SGR and CUP sequences.
 #include "shared/console/screen_render.h"
 
-#include "shared/console/console.h"
 #include "shared/console/screen_charset.h"
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 struct Drawn {
   Cell cells[kMaxScreenRows][kScreenWidth];
   bool valid = false;  // false: the next render starts afresh
-  unsigned bells = 0;  // Console.bells as last rung
+  unsigned bells = 0;  // the frame's bells as last rung
   int columns = kScreenWidth;
   int rows = kMinScreenRows;
   int attr = -1;  // the terminal's current colours as a DOS attribute; -1 unknown
@@ -123,9 +123,23 @@ int Clip(int value, int limit) {
   return value < 1 ? 1 : value > limit ? limit : value;
 }
 
-void RingNewBells(Output& out) {
-  if (Console.bells < drawn.bells) drawn.bells = Console.bells;  // the model was started anew
-  for (; drawn.bells < Console.bells; ++drawn.bells) out.Text("\a");
+void RingNewBells(Output& out, unsigned bells) {
+  if (bells < drawn.bells) drawn.bells = bells;  // the model was started anew
+  for (; drawn.bells < bells; ++drawn.bells) out.Text("\a");
+}
+
+// The part of the frame the terminal shows: its top-left columns x rows.
+struct ShownPart {
+  int columns, rows;
+  explicit ShownPart(const ScreenFrame& frame)
+      : columns(frame.width < drawn.columns ? frame.width : drawn.columns),
+        rows(frame.height < drawn.rows ? frame.height : drawn.rows) {}
+};
+
+// The frame's cursor, kept to the part the terminal shows.
+void MoveToCursor(Output& out, const ScreenFrame& frame) {
+  const ShownPart shown(frame);
+  MoveTo(out, Clip(frame.cursorColumn, shown.columns), Clip(frame.cursorRow, shown.rows));
 }
 
 bool TooSmall() {
@@ -149,15 +163,14 @@ void DrawSizeNotice(Output& out) {
 
 }  // namespace
 
-void RenderScreen(RenderSink sink, void* context) {
+void RenderScreen(const ScreenFrame& frame, RenderSink sink, void* context) {
   Output out(sink, context);
   if (TooSmall()) {
     DrawSizeNotice(out);
-    RingNewBells(out);
+    RingNewBells(out, frame.bells);
     return;
   }
-  int rows = Console.height < drawn.rows ? Console.height : drawn.rows;
-  int columns = Console.width < drawn.columns ? Console.width : drawn.columns;
+  const ShownPart shown(frame);
   bool fresh = !drawn.valid;
   if (fresh) {
     // Colours reset, the (main) screen cleared, every cell drawn.
@@ -167,16 +180,16 @@ void RenderScreen(RenderSink sink, void* context) {
     drawn.cursorRow = 1;
     drawn.valid = true;
   }
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      Cell cell = Console.cells[row - 1][column - 1];
+  for (int row = 1; row <= shown.rows; ++row) {
+    for (int column = 1; column <= shown.columns; ++column) {
+      const Cell cell = frame.cells[row - 1][column - 1];
       if (fresh || !SameCell(cell, drawn.cells[row - 1][column - 1])) {
         DrawCell(out, column, row, cell);
       }
     }
   }
-  RingNewBells(out);
-  MoveTo(out, Clip(Console.cursorColumn, columns), Clip(Console.cursorRow, rows));
+  RingNewBells(out, frame.bells);
+  MoveToCursor(out, frame);
 }
 
 void InvalidateScreen() {
@@ -201,12 +214,10 @@ void SetRenderRequiresFullSize(bool required) {
   drawn.requireFullSize = required;
 }
 
-void RenderFinal(RenderSink sink, void* context) {
+void RenderFinal(const ScreenFrame& frame, RenderSink sink, void* context) {
   Output out(sink, context);
   out.Text("\x1b[0m");
   drawn.attr = -1;
   drawn.cursorColumn = 0;  // sent again below, whatever was known
-  int rows = Console.height < drawn.rows ? Console.height : drawn.rows;
-  int columns = Console.width < drawn.columns ? Console.width : drawn.columns;
-  MoveTo(out, Clip(Console.cursorColumn, columns), Clip(Console.cursorRow, rows));
+  MoveToCursor(out, frame);
 }

@@ -1,4 +1,5 @@
-// Brings the terminal up to date from the console model, diffing against what it last drew.
+// Brings the terminal up to date with a frame (screen_frame.h), diffing against what it last
+// drew. It is handed the frame it draws and knows nothing of the console model.
 //
 // Output is UTF-8 for the code page 437 characters (or their ASCII form, or the bytes
 // themselves: screen_charset.h) and SGR colours in the DOS-to-ANSI colour
@@ -10,12 +11,14 @@
 #include <cstddef>
 
 #include "shared/console/screen_charset.h"
+#include "shared/console/screen_frame.h"
 
 using RenderSink = void (*)(const char* bytes, size_t size, void* context);
 
-// Sends to `sink` the bytes that bring a terminal showing the previous frame up to date, ending
-// with the cursor at the model's cursor; the renderer then remembers the model as drawn.
-void RenderScreen(RenderSink sink, void* context);
+// Sends to `sink` the bytes that bring a terminal showing the previous frame up to date with
+// `frame`, ending with the cursor at the frame's cursor; the renderer then remembers `frame`
+// as drawn.
+void RenderScreen(const ScreenFrame& frame, RenderSink sink, void* context);
 // Forgets what was drawn, so the next render draws everything (first frame, after a resize or
 // a child program).
 void InvalidateScreen();
@@ -26,5 +29,5 @@ void SetRenderCharset(ScreenCharset charset);
 // With `required` on, a terminal smaller than 80 x 25 is not drawn on: it shows what size is
 // needed, and the screen is drawn in full as soon as a resize makes it fit.
 void SetRenderRequiresFullSize(bool required);
-// The bytes that end a session: colours reset, cursor at the model's cursor.
-void RenderFinal(RenderSink sink, void* context);
+// The bytes that end a session: colours reset, cursor at the frame's cursor.
+void RenderFinal(const ScreenFrame& frame, RenderSink sink, void* context);

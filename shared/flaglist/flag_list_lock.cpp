@@ -3,7 +3,6 @@
 #include "platform/dos_file.h"
 #include "platform/dos_lock.h"
 #include "platform/program_end.h"
-#include "shared/console/console.h"
 
 namespace {
 
@@ -15,6 +14,7 @@ constexpr int kLooksBeforeNotice = 250;
 DosFile LockFile;
 int Depth = 0;
 void (*WaitNotice)() = nullptr;
+void (*WaitCheck)() = nullptr;
 
 void OpenLockFile() {
   int code = DosOpen(LockFile, kFlagListLockName, DosAccess::ReadWrite);
@@ -38,7 +38,7 @@ void LockFlagList() {
       RunError(code);
     }
     if (looks == kLooksBeforeNotice && WaitNotice) WaitNotice();
-    CheckConsoleBreak();
+    if (WaitCheck) WaitCheck();
     DosPause(kPollMilliseconds);
   }
   Depth = 1;
@@ -52,6 +52,10 @@ void UnlockFlagList() {
 
 void SetFlagListWaitNotice(void (*notice)()) {
   WaitNotice = notice;
+}
+
+void SetFlagListWaitCheck(void (*check)()) {
+  WaitCheck = check;
 }
 
 bool FlagListLocked() {

@@ -6,12 +6,16 @@
 constexpr const char* kFlagListLockName = "TORVIK.LCK";
 
 // Blocks until this program holds the lock. A wait of more than a moment calls the waiting
-// notice once, then goes on waiting; a Ctrl-Break during the wait ends the program as usual.
-// Calls nest: only the outermost pair takes and drops the lock.
+// notice once, then goes on waiting; every look that finds the lock taken calls the wait
+// check, through which a program ends the wait (its Ctrl-Break). Calls nest: only the
+// outermost pair takes and drops the lock.
 void LockFlagList();
 void UnlockFlagList();
 // What the program shows while it waits for the lock; nullptr shows nothing.
 void SetFlagListWaitNotice(void (*notice)());
+// What the program checks on each look while it waits: the programs pass their console's
+// Ctrl-Break check, which ends the program. nullptr checks nothing.
+void SetFlagListWaitCheck(void (*check)());
 
 // True while this program holds the lock.
 bool FlagListLocked();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console_fixture.h"
 #include "shared/console/console.h"
@@ -21,6 +23,9 @@ TEST_F(ConsoleModel, StartUpGivesAWholeScreenWindowInLightGreyOnBlack) {
   ConsoleStartUpForTest(10);  // a screen is never smaller than 25 rows
   EXPECT_EQ(Console.height, 25);
   EXPECT_EQ(Console.winBottom, 25);
+  ConsoleStartUpForTest(300);  // nor larger than its grid
+  EXPECT_EQ(Console.height, kMaxScreenRows);
+  EXPECT_EQ(Console.winBottom, kMaxScreenRows);
 }
 
 TEST_F(ConsoleModel, WriteTextWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
@@ -35,7 +40,7 @@ TEST_F(ConsoleModel, WriteTextWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
   EXPECT_EQ(RowText(1, 1, 7), "outside");
   EXPECT_EQ(WhereColumn(), 1);
   EXPECT_EQ(WhereRow(), 2);
-  WriteText(-4021);
+  WriteNumber(-4021);
   EXPECT_EQ(RowText(3, 11, 15), "-4021");  // it filled the bottom row, which scrolled up
   EXPECT_EQ(RowText(4, 11, 15), "     ");
 }
@@ -47,11 +52,31 @@ TEST_F(ConsoleModel, NumbersAreWrittenAsPlainDecimal) {
   } cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {1200, "1200"}, {INT_MIN, "-2147483648"}};
   for (const Case& c : cases) {
     ClearWindow();
-    WriteText(c.number);
+    WriteNumber(c.number);
     const std::string expected = c.text;
     EXPECT_EQ(RowText(1, 1, static_cast<int>(expected.size()) + 1), expected + " ") << c.number;
   }
 }
+
+// A character passed where text or a number is meant, or a number where a character is, does
+// not compile: a key code written as digits, or a count as one glyph, cannot slip in.
+template <typename T>
+concept TakenAsText = requires(T value) {
+  WriteText(value);
+};
+template <typename T>
+concept TakenAsChar = requires(T value) {
+  WriteChar(value);
+};
+template <typename T>
+concept TakenAsNumber = requires(T value) {
+  WriteNumber(value);
+};
+static_assert(TakenAsText<std::string_view> && TakenAsText<const char*>);
+static_assert(!TakenAsText<char> && !TakenAsText<uint8_t> && !TakenAsText<int>);
+static_assert(TakenAsChar<char> && TakenAsChar<uint8_t> && !TakenAsChar<int>);
+static_assert(TakenAsNumber<int> && TakenAsNumber<int16_t> && TakenAsNumber<uint8_t>);
+static_assert(!TakenAsNumber<char>);
 
 TEST_F(ConsoleModel, ControlCodesMoveTheCursorWithoutShowing) {
   SetWindow(5, 5, 20, 10);
@@ -70,18 +95,18 @@ TEST_F(ConsoleModel, ControlCodesMoveTheCursorWithoutShowing) {
   for (const Case& c : cases) {
     ClearWindow();
     MoveCursor(3, 3);
-    WriteText('x');  // the cell left of (4, 3)
+    WriteChar('x');  // the cell left of (4, 3)
     MoveCursor(c.column, c.row);
     const unsigned bells = Console.bells;
-    WriteText(c.code);
+    WriteChar(c.code);
     EXPECT_EQ(WhereColumn(), c.wantColumn) << c.name;
     EXPECT_EQ(WhereRow(), c.wantRow) << c.name;
     EXPECT_EQ(RowText(7, 5, 20), "  x             ") << c.name;  // nothing shown or erased
     EXPECT_EQ(Console.bells - bells, c.code == 7 ? 1u : 0u) << c.name;
   }
   MoveCursor(2, 6);  // a line feed on the bottom row scrolls the window
-  WriteText('y');
-  WriteText('\n');
+  WriteChar('y');
+  WriteChar('\n');
   EXPECT_EQ(WhereRow(), 6);
   EXPECT_EQ(RowText(9, 5, 7), " y ");
   EndLine();

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "shared/console/console.h"
 #include "shared/console/cp437.h"
+#include "shared/console/screen_frame.h"
 #include "shared/console/screen_render.h"
 
 namespace {
+
+// The frame each test draws, as the console model would hand it over.
+ScreenFrame Screen;
 
 // Collects every chunk the renderer sends.
 struct Capture {
@@ -25,7 +28,7 @@ void Collect(const char* bytes, size_t size, void* context) {
 
 std::string Render() {
   Capture capture;
-  RenderScreen(&Collect, &capture);
+  RenderScreen(Screen, &Collect, &capture);
   return capture.bytes;
 }
 
@@ -144,9 +147,9 @@ int Palette(int dos) {
 
 // Compares the visible part of the terminal with the model; returns the first difference.
 std::string Difference(const Terminal& terminal) {
-  for (int row = 1; row <= terminal.rows && row <= Console.height; ++row) {
-    for (int column = 1; column <= terminal.columns && column <= Console.width; ++column) {
-      const ::Cell model = Console.cells[row - 1][column - 1];
+  for (int row = 1; row <= terminal.rows && row <= Screen.height; ++row) {
+    for (int column = 1; column <= terminal.columns && column <= Screen.width; ++column) {
+      const ::Cell model = Screen.cells[row - 1][column - 1];
       const Terminal::Cell& shown = terminal.cells[row - 1][column - 1];
       char utf8[4];
       std::string ch(utf8, Cp437ToUtf8(model.ch, utf8));
@@ -162,19 +165,19 @@ std::string Difference(const Terminal& terminal) {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Console.width = kScreenWidth;
-    Console.height = kMinScreenRows;
-    for (auto& row : Console.cells) {
+    Screen.width = kScreenWidth;
+    Screen.height = kMinScreenRows;
+    for (auto& row : Screen.cells) {
       for (::Cell& cell : row) cell = ::Cell{' ', 0x07};
     }
-    Console.cursorColumn = 1;
-    Console.cursorRow = 1;
-    Console.bells = 0;
+    Screen.cursorColumn = 1;
+    Screen.cursorRow = 1;
+    Screen.bells = 0;
     SetRenderSize(80, 25);
     InvalidateScreen();
   }
   void Put(int column, int row, uint8_t ch, uint8_t attr) {
-    Console.cells[row - 1][column - 1] = ::Cell{ch, attr};
+    Screen.cells[row - 1][column - 1] = ::Cell{ch, attr};
   }
 };
 
@@ -192,15 +195,15 @@ TEST_F(RenderTest, ReplayedFramesShowTheModelExactly) {
         int row = frame == 0 ? i / 80 + 1 : static_cast<int>(random() % 25) + 1;
         Put(column, row, static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
       }
-      Console.cursorColumn = static_cast<int>(random() % 80) + 1;
-      Console.cursorRow = static_cast<int>(random() % 25) + 1;
+      Screen.cursorColumn = static_cast<int>(random() % 80) + 1;
+      Screen.cursorRow = static_cast<int>(random() % 25) + 1;
       terminal.Feed(Render());
       ASSERT_EQ(Difference(terminal), "")
           << "frame " << frame << ", Linux console " << linuxConsole;
       ASSERT_EQ(terminal.unexpected, "");
       EXPECT_EQ(terminal.scrolls, 0);
-      EXPECT_EQ(terminal.column, Console.cursorColumn);
-      EXPECT_EQ(terminal.row, Console.cursorRow);
+      EXPECT_EQ(terminal.column, Screen.cursorColumn);
+      EXPECT_EQ(terminal.row, Screen.cursorRow);
     }
   }
 }
@@ -253,14 +256,14 @@ TEST_F(RenderTest, ColoursFollowTheDosToAnsiOrder) {
 
 TEST_F(RenderTest, EachNewBellRingsOnce) {
   Render();
-  Console.bells += 2;
+  Screen.bells += 2;
   Put(1, 1, 'a', 0x07);
   Terminal terminal(80, 25);
   terminal.Feed(Render());
   EXPECT_EQ(terminal.bells, 2);
   terminal.Feed(Render());
   EXPECT_EQ(terminal.bells, 2);
-  Console.bells = 0;  // a fresh start of the model rings nothing
+  Screen.bells = 0;  // a fresh start of the model rings nothing
   terminal.Feed(Render());
   EXPECT_EQ(terminal.bells, 2);
 }
@@ -270,8 +273,8 @@ TEST_F(RenderTest, ASmallerTerminalShowsTheTopLeftPart) {
     for (int column = 1; column <= 80; ++column)
       Put(column, row, static_cast<uint8_t>('a' + row % 26), 0x17);
   }
-  Console.cursorColumn = 70;
-  Console.cursorRow = 20;
+  Screen.cursorColumn = 70;
+  Screen.cursorRow = 20;
   SetRenderSize(40, 10);
   Terminal terminal(40, 10);
   terminal.Feed(Render());
@@ -292,7 +295,7 @@ TEST_F(RenderTest, BelowTheFullSizeTheNeededSizeIsShownUntilAResizeMakesItFit) {
       std::string::npos);
   EXPECT_EQ(notice.find('Z'), std::string::npos);
   EXPECT_EQ(Render(), "");  // shown once per size
-  Console.bells = 1;
+  Screen.bells = 1;
   EXPECT_EQ(Render(), "\a");  // a bell still rings
   SetRenderSize(80, 25);
   Terminal terminal(80, 25);
@@ -320,7 +323,7 @@ TEST_F(RenderTest, OutputGoesOutInChunksOfAtMost4KiB) {
     }
   }
   Capture capture;
-  RenderScreen(&Collect, &capture);
+  RenderScreen(Screen, &Collect, &capture);
   ASSERT_GT(capture.bytes.size(), 3 * 4096u);
   for (size_t chunk : capture.chunks) EXPECT_LE(chunk, 4096u);
   Terminal terminal(80, 25);
@@ -331,10 +334,10 @@ TEST_F(RenderTest, OutputGoesOutInChunksOfAtMost4KiB) {
 TEST_F(RenderTest, FinalRenderResetsColoursAndPlacesTheCursorOnly) {
   Put(1, 1, 'a', 0x9E);
   Render();
-  Console.cursorColumn = 1;
-  Console.cursorRow = 8;
+  Screen.cursorColumn = 1;
+  Screen.cursorRow = 8;
   Capture capture;
-  RenderFinal(&Collect, &capture);
+  RenderFinal(Screen, &Collect, &capture);
   EXPECT_EQ(capture.bytes, "\x1b[0m\x1b[8;1H");
 }
 

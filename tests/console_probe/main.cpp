@@ -41,10 +41,10 @@ int main() {
       EndProgram(0);
     }
     WriteText("key ");
-    WriteText(static_cast<int>(key));
+    WriteNumber(key);
     if (key == 0) {
       WriteText(" scan ");
-      WriteText(static_cast<int>(GetKey()));
+      WriteNumber(GetKey());
     }
     EndLine();
   }
