@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_tmux_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_tmux;
 
 namespace {
-
-FlagRecord RecordAt(const std::string& list, size_t index) {
-  FlagRecord record{};
-  list.copy(reinterpret_cast<char*>(&record), kFlagRecordSize, index * kFlagRecordSize);
-  return record;
-}
 
 // Presses the key that the pause prompt waits for and waits for the menu again.
 ::testing::AssertionResult BackToMenu(TmuxSession& tmux) {

@@ -137,7 +137,7 @@ TEST(MenuTmux, RunErrorInsideACommandEndsTheProgram) {
   for (const char* key : {"a", "v"}) {
     TempDir dir;
     WriteFileBytes("TORVIK.LST", std::string(71, 'R'));
-    ::chmod("TORVIK.LST", 0444);
+    MakeReadOnly("TORVIK.LST");
     TmuxSession tmux(ManagerCommand(), In(dir.path()));
     ASSERT_TRUE(tmux.ok()) << tmux.error();
     ASSERT_TRUE(WaitForMenu(tmux));
