@@ -46,7 +46,7 @@ TEST(GroupFilesTmux, AddFlagsEveryLineOnceTheFileToSendIsFound) {
   EXPECT_EQ(WindowLine(tmux, 7), "");
   EXPECT_EQ(WindowColours(tmux, 1, 8).fg, 11);
   EXPECT_TRUE(FileExists("TORVIK.LST"));
-  EXPECT_EQ(FileText("TORVIK.LST"), "");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
   ASSERT_TRUE(BackToMenu(tmux));
 
   // Found whatever its case on disk: one question, then one record for each of the three lines.
@@ -58,7 +58,7 @@ TEST(GroupFilesTmux, AddFlagsEveryLineOnceTheFileToSendIsFound) {
   EXPECT_EQ(WindowLine(tmux, 6), "");
   ASSERT_TRUE(BackToMenu(tmux));
 
-  const std::string list = FileText("TORVIK.LST");
+  const std::string list = ReadFileBytes("TORVIK.LST");
   ASSERT_EQ(list.size(), 3 * kFlagRecordSize);
   const char* const names[] = {"ALICE", "", "BOB"};
   for (size_t i = 0; i < 3; ++i) {
@@ -119,7 +119,7 @@ TEST(GroupFilesTmux, CreateWritesTypedNamesWithCrLf) {
   ASSERT_TRUE(WaitForWindowLine(tmux, 11, kPause));
   EXPECT_EQ(WindowLine(tmux, 7), "1: john Doe");
   EXPECT_EQ(WindowLine(tmux, 8), "2: Ann Lee");
-  EXPECT_EQ(FileText("TORVKGRP.3"), "john Doe\r\nAnn Lee\r\n");
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.3"), "john Doe\r\nAnn Lee\r\n");
   ASSERT_TRUE(BackToMenu(tmux));
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
@@ -150,7 +150,7 @@ TEST(GroupFilesTmux, EnterAndEscEndCreateAndPurgeWithOnlyThePause) {
       ASSERT_TRUE(BackToMenu(tmux));
     }
   }
-  EXPECT_EQ(FileText("TORVKGRP.1"), "ann\r\n");
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.1"), "ann\r\n");
   EXPECT_FALSE(FileExists("TORVKGRP.2"));
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
@@ -193,7 +193,7 @@ TEST(GroupFilesTmux, AddAndListRefuseOtherKeysOnTheNextLine) {
     ASSERT_TRUE(BackToMenu(tmux));
   }
   EXPECT_TRUE(FileExists("TORVIK.LST"));  // G opened the list before asking
-  EXPECT_EQ(FileText("TORVIK.LST"), "");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
