@@ -50,7 +50,7 @@ class CallerOnDescriptor : public ::testing::Test {
     WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
     WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
     WriteFileBytes("A.TXT", "a");
-    WriteFileBytes("TORVIK.LST", FlagBytes({{"JOHN DOE", "A.TXT", "NO"}}));
+    WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
   }
   void ExpectDelivered() {
     EXPECT_EQ(ReadFlags(), std::vector<Flag>{});

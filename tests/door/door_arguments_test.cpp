@@ -18,7 +18,7 @@ class InfoArguments : public ::testing::Test {
     WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
     WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
     WriteFileBytes("REPORT.TXT", "the report");
-    WriteFileBytes("TORVIK.LST", FlagBytes({{"JOHN DOE", "REPORT.TXT", "YES"}}));
+    WriteFlagList({{"JOHN DOE", "REPORT.TXT", "YES"}});
   }
   TempDir dir;
   Pty pty;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,47 +25,6 @@ std::string VeldraCfg(const std::string& packetBase) {
 
 std::string SfDoors(const std::string& caller, const std::string& port) {
   return "1\r\n" + caller + "\r\nline 3\r\nline 4\r\nline 5\r\n" + port + "\r\nline 7\r\n";
-}
-
-namespace {
-void PutField(std::string& record, size_t offset, size_t capacity, const std::string& text) {
-  record[offset] = static_cast<char>(text.size());
-  record.replace(offset + 1, text.size(), text);
-  (void)capacity;
-}
-std::string Field(const std::string& record, size_t offset, size_t capacity) {
-  const size_t length = static_cast<unsigned char>(record[offset]);
-  return record.substr(offset + 1, length < capacity ? length : capacity);
-}
-}  // namespace
-
-std::string FlagBytes(const std::vector<Flag>& flags) {
-  std::string bytes;
-  for (const Flag& flag : flags) {
-    // Bytes past the lengths hold noise: readers must ignore them.
-    std::string record(71, '#');
-    PutField(record, 0, 30, flag.user);
-    PutField(record, 31, 35, flag.file);
-    PutField(record, 67, 3, flag.del);
-    bytes += record;
-  }
-  return bytes;
-}
-
-std::vector<Flag> ReadFlags(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
-  std::vector<Flag> flags;
-  for (size_t at = 0; at + 71 <= bytes.size(); at += 71) {
-    const std::string record = bytes.substr(at, 71);
-    flags.push_back({Field(record, 0, 30), Field(record, 31, 35), Field(record, 67, 3)});
-  }
-  return flags;
-}
-
-void MakeReadOnly(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) throw std::runtime_error("no file " + path);
-  chmod(path.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
 Pty::Pty() {

@@ -1,6 +1,6 @@
-// What the door's tests share: the BBS files as fixtures, flag records, a pty standing in for
-// the caller's COM port, running the real flagdoor, and running the door in-process against
-// the console model.
+// What the door's tests share: the BBS files as fixtures (the flag list's records come from
+// tests/support/flag_list_file.h), a pty standing in for the caller's COM port, running the
+// real flagdoor, and running the door in-process against the console model.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"
 
 // VELDRA.CFG whose line 5 is `packetBase`; SFDOORS.DAT with the caller's name on line 2 and
 // the port number on line 6. CR LF line ends.
 std::string VeldraCfg(const std::string& packetBase);
 std::string SfDoors(const std::string& caller, const std::string& port);
-
-struct Flag {
-  std::string user, file, del;
-  bool operator==(const Flag&) const = default;
-};
-std::string FlagBytes(const std::vector<Flag>& flags);
-// The records of TORVIK.LST (or another list file) as they stand.
-std::vector<Flag> ReadFlags(const std::string& path = "TORVIK.LST");
-
-// Marks a file read-only the way the DOS layer sees it: owner write bit clear.
-void MakeReadOnly(const std::string& path);
 
 // Everything readable from `fd` until it has been quiet for 50 ms.
 std::string DrainDescriptor(int fd);
@@ -57,7 +47,8 @@ class Pty {
 // The environment of a door run on a BBS node: COMSPEC = doscmd, pkzip's folder first on PATH,
 // no console, the clock fixed at 21 December 2025 11:27:45, COM1 = `com1`.
 std::vector<std::string> DoorEnvironment(const std::string& com1);
-// Replaces or adds NAME=value; an empty value with `remove` drops the variable.
+// SetVariable replaces or adds NAME=value (an empty value stays, as NAME=); RemoveVariable drops
+// every entry of NAME.
 void SetVariable(std::vector<std::string>& env, const std::string& name, const std::string& value);
 void RemoveVariable(std::vector<std::string>& env, const std::string& name);
 

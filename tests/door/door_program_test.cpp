@@ -37,7 +37,6 @@ class DoorProgramTest : public ::testing::Test {
     WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
   }
   ProgramRun Run() { return RunFlagdoor(env); }
-  void Flags(const std::vector<Flag>& flags) { WriteFileBytes("TORVIK.LST", FlagBytes(flags)); }
 
   TempDir dir;
   Pty pty;
@@ -51,7 +50,7 @@ TEST_F(DoorProgramTest, ServesTheCallersFirstFlagAndRemovesAllItsRecordsForThatF
                                     {"JOHN DOE", "REPORT.TXT", "NO"},
                                     {"JOHN DOE", "OTHER.TXT", "YES"},
                                     {"JOHN DOE", "REPORT.TXT", "YES"}};
-  Flags(before);
+  WriteFlagList(before);
 
   const ProgramRun run = Run();
 
@@ -76,7 +75,7 @@ TEST_F(DoorProgramTest, HandsTheInterpreterEachTailAsOneArgument) {
   chmod(recorder.c_str(), 0755);
   SetVariable(env, "COMSPEC", recorder);
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
 
   EXPECT_EQ(Run().status, 0);
 
@@ -106,7 +105,7 @@ class DoorDeleteCases : public DoorProgramTest, public ::testing::WithParamInter
 
 TEST_P(DoorDeleteCases, DeletesOnlyWhenAskedAndNoOtherFlagNamesTheFile) {
   WriteFileBytes("A.TXT", "a");
-  Flags(GetParam().flags);
+  WriteFlagList(GetParam().flags);
 
   EXPECT_EQ(Run().status, 0);
 
@@ -147,7 +146,7 @@ class DoorNothingServed : public DoorProgramTest,
 TEST_P(DoorNothingServed, SendsOnlyTheOpeningAndClosingNotices) {
   WriteFileBytes("SFDOORS.DAT", SfDoors(GetParam().caller, "1"));
   WriteFileBytes("A.TXT", "a");
-  Flags(GetParam().flags);
+  WriteFlagList(GetParam().flags);
 
   EXPECT_EQ(Run().status, 0);
 
@@ -181,7 +180,7 @@ TEST_F(DoorProgramTest, NoFlagListIsCreatedEmpty) {
 }
 
 TEST_F(DoorProgramTest, MissingFlaggedFileClearsItsFlagsAndHaltsWithoutClosingNotices) {
-  Flags({{"JOHN DOE", "GONE.TXT", "YES"}, {"JOHN DOE", "B.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "GONE.TXT", "YES"}, {"JOHN DOE", "B.TXT", "NO"}});
 
   EXPECT_EQ(Run().status, 0);
 
@@ -194,7 +193,7 @@ TEST_F(DoorProgramTest, MissingFlaggedFileClearsItsFlagsAndHaltsWithoutClosingNo
 TEST_F(DoorProgramTest, ReadOnlyFlaggedFileCountsAsMissingAndIsKept) {
   WriteFileBytes("A.TXT", "a");
   MakeReadOnly("A.TXT");
-  Flags({{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "A.TXT", "YES"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "A.TXT", "YES"}});
 
   EXPECT_EQ(Run().status, 0);
 
@@ -225,7 +224,7 @@ TEST_F(DoorProgramTest, MissingConfigurationEndsBeforeAnyNotice) {
 TEST_F(DoorProgramTest, PortThatCannotBeOpenedStillDelivers) {
   SetVariable(env, "TORVIK_COM1", dir.path() + "/no/such/port");
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
 
   EXPECT_EQ(Run().status, 0);
 
@@ -240,7 +239,7 @@ TEST_F(DoorProgramTest, PortNameThatNamesNoDeviceBecomesAFile) {
   // which every notice's ">" creates anew.
   WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", ""));
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
 
   EXPECT_EQ(Run().status, 0);
 
@@ -270,7 +269,7 @@ TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
   if (!c.withComspec) RemoveVariable(env, "COMSPEC");
   WriteFileBytes(c.file, "a");
   const std::vector<Flag> flags = {{"JOHN DOE", c.file, "YES"}};
-  Flags(flags);
+  WriteFlagList(flags);
 
   const ProgramRun run = Run();
 
@@ -303,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
   WriteFileBytes("torvik.LOG", "earlier\r\n");
   MakeReadOnly("torvik.LOG");
 
@@ -332,7 +331,7 @@ TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
 TEST_F(DoorProgramTest, LogIsAppendedAcrossRuns) {
   WriteFileBytes("A.TXT", "a");
   WriteFileBytes("B.TXT", "b");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}, {"JOHN DOE", "B.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}, {"JOHN DOE", "B.TXT", "NO"}});
   WriteFileBytes("torvik.LOG", "earlier\r\n\x1a");
 
   EXPECT_EQ(Run().status, 0);
@@ -359,7 +358,7 @@ TEST_F(DoorProgramTest, BreakDuringTheArchiverWaitsForItsEnd) {
   chmod(archiver.c_str(), 0755);
   SetVariable(env, "COMSPEC", archiver);
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
 
   const ProgramRun run = Run();
 
@@ -373,7 +372,7 @@ TEST_F(DoorProgramTest, BreakDuringTheArchiverWaitsForItsEnd) {
 TEST_F(DoorProgramTest, LeavesTheLineSettingsOfTheCallersPortAsItFoundThem) {
   // A modem line that reports hang-ups (CLOCAL clear) still does after the run.
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
   pty.SetLocalLine(false);
 
   EXPECT_EQ(Run().status, 0);
@@ -387,7 +386,7 @@ TEST_F(DoorProgramTest, PortThatTakesNothingCostsTheNoticesAndNotTheRun) {
   // write timeout, and the file is still delivered. A watchdog starts reading the caller's
   // side after 30 seconds, so that a door that hangs still ends and the test fails.
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
   pty.FillUntilFull();
   SetVariable(env, "TORVIK_WRITE_TIMEOUT", "0.2");
   std::mutex lock;
@@ -438,7 +437,7 @@ TEST_P(DoorAwkwardName, ReachesTheArchiverAsOneName) {
   WriteFileBytes("MY", "not flagged");
   WriteFileBytes("REPORT.TXT", "not flagged");
   WriteFileBytes(c.file, "the flagged file");
-  Flags({{"JOHN DOE", c.file, "YES"}});
+  WriteFlagList({{"JOHN DOE", c.file, "YES"}});
 
   const ProgramRun run = Run();
 

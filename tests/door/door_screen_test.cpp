@@ -22,7 +22,6 @@ class DoorScreenTest : public ::testing::Test {
     WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
   }
   void TearDown() override { ClearDosFaults(); }
-  void Flags(const std::vector<Flag>& flags) { WriteFileBytes("TORVIK.LST", FlagBytes(flags)); }
 
   TempDir dir;
   Pty pty;
@@ -37,7 +36,7 @@ class DoorScreenTest : public ::testing::Test {
 
 TEST_F(DoorScreenTest, DeliveryShowsItsLinesInLightCyanOnBlack) {
   WriteFileBytes("A.TXT", "a");
-  Flags({{"MARY", "B.TXT", "NO"}, {"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"MARY", "B.TXT", "NO"}, {"JOHN DOE", "A.TXT", "NO"}});
 
   const ProgramEnded end = RunDoorInProcess();
 
@@ -56,7 +55,7 @@ TEST_F(DoorScreenTest, DeliveryShowsItsLinesInLightCyanOnBlack) {
 }
 
 TEST_F(DoorScreenTest, MissingFlaggedFileHaltsWithABell) {
-  Flags({{"JOHN DOE", "GONE.TXT", "YES"}});
+  WriteFlagList({{"JOHN DOE", "GONE.TXT", "YES"}});
 
   const ProgramEnded end = RunDoorInProcess();
 
@@ -70,7 +69,7 @@ TEST_F(DoorScreenTest, MissingFlaggedFileHaltsWithABell) {
 }
 
 TEST_F(DoorScreenTest, MissingFlaggedFileNamedByAnotherFlagIsNotErased) {
-  Flags({{"JOHN DOE", "GONE.TXT", "YES"}, {"MARY", "GONE.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "GONE.TXT", "YES"}, {"MARY", "GONE.TXT", "NO"}});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
@@ -87,7 +86,7 @@ TEST_P(DoorPortNotThere, IsReportedThreeTimes) {
   ASSERT_EQ(mkdir("folder", 0755), 0);
   ScopedVariable missing("TORVIK_COM1", (dir.path() + "/" + GetParam()).c_str());
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Door, DoorPortNotThere, ::testing::Values("no/such/port
 
 TEST_F(DoorScreenTest, FileThatCannotBeErasedIsReportedAndTheRunGoesOn) {
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
   InjectDosFault({DosOp::Erase, "A.TXT", 0, 5});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
@@ -126,7 +125,7 @@ TEST_F(DoorScreenTest, FailedArchiverKeepsTheFlag) {
   // The archiver's own complaint comes first, on the local screen, and never to the caller.
   WriteFileBytes("VELDRA.CFG", VeldraCfg("NODIR/JOHNBBS"));
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
@@ -140,7 +139,7 @@ TEST_F(DoorScreenTest, FailedArchiverKeepsTheFlag) {
 
 TEST_F(DoorScreenTest, NameThatWouldRedirectIsNotSent) {
   WriteFileBytes("A>B.TXT", "a");
-  Flags({{"JOHN DOE", "A>B.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A>B.TXT", "NO"}});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
@@ -151,7 +150,7 @@ TEST_F(DoorScreenTest, NameThatWouldRedirectIsNotSent) {
 
 TEST_F(DoorScreenTest, NoComspecShowsNothingAboutIt) {
   ScopedVariable none("COMSPEC", nullptr);
-  Flags({});
+  WriteFlagList({});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
@@ -165,7 +164,7 @@ TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
   for (int i = 0; i < 50; ++i) log += "earlier delivery " + std::to_string(i) + "\r\n";
   WriteFileBytes("torvik.LOG", log);
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
   const int code = DosErrorFromErrno(EIO, DosOp::Open);
   InjectDosFault({DosOp::Open, "torvik.LOG", 0, code});
 
@@ -179,7 +178,7 @@ TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
 TEST_F(DoorScreenTest, FlaggedFileThatExistsButCannotBeOpenedIsNeverErased) {
   // The screen is the one of a missing file, but a file that was never sent stays.
   WriteFileBytes("A.TXT", "a");
-  Flags({{"JOHN DOE", "A.TXT", "YES"}});
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
   InjectDosFault({DosOp::Open, "A.TXT", 0, DosErrorFromErrno(EIO, DosOp::Open)});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);

@@ -43,7 +43,7 @@ TEST(KillSweep, TheDoorKilledAtAnyFileOperationLosesNoFlag) {
     WriteFileBytes("A.TXT", "a");
     WriteFileBytes("B.TXT", "b");
     WriteFileBytes("C.TXT", "c");
-    WriteFileBytes("TORVIK.LST", FlagBytes(initial));
+    WriteFlagList(initial);
     std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
     SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
     const int status = RunFlagdoor(env).status;
@@ -85,7 +85,7 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
     RemoveAll({"TORVIK.LST", "TORVIK.BAK", "TORVIK.NEW"});
     WriteFileBytes("TORVIK.BAK", "an older backup");
     WriteFileBytes("TORVIK.NEW", "left over");
-    WriteFileBytes("TORVIK.LST", FlagBytes(initial));
+    WriteFlagList(initial);
     int status = -1;
     {
       PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr",

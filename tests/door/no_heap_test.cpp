@@ -22,10 +22,10 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
   WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
   WriteFileBytes("A.TXT", "a");
   WriteFileBytes("torvik.LOG", "earlier\r\n");
-  WriteFileBytes("TORVIK.LST", FlagBytes({{"MARY", "B.TXT", "NO"},
-                                          {"JOHN DOE", "", "YES"},
-                                          {"JOHN DOE", "A.TXT", "NO"},
-                                          {"JOHN DOE", "A.TXT", "NO"}}));
+  WriteFlagList({{"MARY", "B.TXT", "NO"},
+                 {"JOHN DOE", "", "YES"},
+                 {"JOHN DOE", "A.TXT", "NO"},
+                 {"JOHN DOE", "A.TXT", "NO"}});
   std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
   const std::string report = dir.path() + "/allocations";
   SetVariable(env, "TORVIK_ALLOC_REPORT", report);

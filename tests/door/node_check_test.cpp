@@ -18,8 +18,7 @@ class NodeCheck : public ::testing::Test {
     WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
     WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
     WriteFileBytes("A.TXT", "a");
-    WriteFileBytes("TORVIK.LST",
-                   FlagBytes({{"MARY", "GONE.TXT", "NO"}, {"JOHN DOE", "A.TXT", "YES"}}));
+    WriteFlagList({{"MARY", "GONE.TXT", "NO"}, {"JOHN DOE", "A.TXT", "YES"}});
   }
   ProgramRun Check() {
     return RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {"--check"}, env);

@@ -66,7 +66,7 @@ TEST(Stress, DoorsTwoAtATimeAndTheManagerLoseNoFlagAndSendNoneTwice) {
       added[{caller, file}] = 0;
     }
   }
-  WriteFileBytes("TORVIK.LST", FlagBytes(seeded));
+  WriteFlagList(seeded);
   WriteFileBytes("TORVKGRP.1", "ann\r\nben\r\ncat\r\ndan\r\n");
   std::vector<std::string> managerCommands;
   for (int k = 0; k < kUserFlags; ++k) {

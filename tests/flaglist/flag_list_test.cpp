@@ -1,7 +1,6 @@
 #include "shared/flaglist/flag_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,17 +30,6 @@ int RunErrorOf(const std::function<void()>& action) {
   return 0;
 }
 
-// A record's 71 bytes; every byte past a field's length is `filler`.
-std::string Record(std::string_view user, std::string_view file, std::string_view deleteFlag,
-                   char filler = '\0') {
-  FlagRecord record;
-  std::memset(static_cast<void*>(&record), filler, sizeof record);
-  record.UserName.Assign(user);
-  record.FileToSend.Assign(file);
-  record.DeleteFlag.Assign(deleteFlag);
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
 std::string BufferBytes() {
   return std::string(reinterpret_cast<const char*>(&FlagBuffer), sizeof FlagBuffer);
 }
@@ -48,10 +37,6 @@ std::string BufferBytes() {
 void LoadBuffer(const std::string& bytes) {
   ASSERT_EQ(bytes.size(), kFlagRecordSize);
   std::memcpy(static_cast<void*>(&FlagBuffer), bytes.data(), kFlagRecordSize);
-}
-
-void MakeReadOnly(const char* name) {
-  ASSERT_EQ(chmod(name, 0444), 0);
 }
 
 // Keep rules, keyed by globals as the programs' own rules are.
@@ -72,10 +57,10 @@ bool KeepUnlessServed(const FlagRecord& record) {
   return !(record.UserName == CallerName) || !(record.FileToSend == ServedFile);
 }
 
-const std::string kJohn1 = Record("JOHN DOE", "C:\\FILES\\NEWS.ZIP", "YES", 'a');
-const std::string kMary = Record("MARY SMITH", "C:\\FILES\\NEWS.ZIP", "NO", 'b');
-const std::string kJohn2 = Record("JOHN DOE", "D:\\GAMES\\TETRIS.ZIP", "NO", 'c');
-const std::string kBob = Record("BOB", "C:\\FILES\\NEWS.ZIP", "YES", 'd');
+const std::string kJohn1 = RecordBytes("JOHN DOE", "C:\\FILES\\NEWS.ZIP", "YES", 'a');
+const std::string kMary = RecordBytes("MARY SMITH", "C:\\FILES\\NEWS.ZIP", "NO", 'b');
+const std::string kJohn2 = RecordBytes("JOHN DOE", "D:\\GAMES\\TETRIS.ZIP", "NO", 'c');
+const std::string kBob = RecordBytes("BOB", "C:\\FILES\\NEWS.ZIP", "YES", 'd');
 const std::string kTrailing(30, 'T');
 const std::string kList = kJohn1 + kMary + kJohn2 + kBob;
 
@@ -311,10 +296,10 @@ TEST_F(FlagListTest, CompactionKeepsTheOtherRecordsInOrderAndUnchanged) {
 }
 
 TEST_F(FlagListTest, RecordsDifferingOnlyPastTheirLengthsAreEqualForARule) {
-  const std::string served1 = Record("JOHN DOE", "C:\\NEWS.ZIP", "YES", 'x');
-  const std::string served2 = Record("JOHN DOE", "C:\\NEWS.ZIP", "YES", 'y');
-  const std::string otherFile = Record("JOHN DOE", "C:\\NEWS.ZIP2", "YES", 'x');
-  const std::string otherCase = Record("john doe", "C:\\NEWS.ZIP", "YES", 'x');
+  const std::string served1 = RecordBytes("JOHN DOE", "C:\\NEWS.ZIP", "YES", 'x');
+  const std::string served2 = RecordBytes("JOHN DOE", "C:\\NEWS.ZIP", "YES", 'y');
+  const std::string otherFile = RecordBytes("JOHN DOE", "C:\\NEWS.ZIP2", "YES", 'x');
+  const std::string otherCase = RecordBytes("john doe", "C:\\NEWS.ZIP", "YES", 'x');
   WriteFileBytes(kFlagListName, served1 + otherFile + served2 + otherCase);
   CallerName.Assign("JOHN DOE");
   ServedFile.Assign("C:\\NEWS.ZIP");
@@ -499,7 +484,8 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
 TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
   std::string list;
   for (int i = 0; i < 2000; ++i) {
-    list += Record(i % 3 ? "KEPT" : "GONE", "F" + std::to_string(i), "NO", static_cast<char>(i));
+    list +=
+        RecordBytes(i % 3 ? "KEPT" : "GONE", "F" + std::to_string(i), "NO", static_cast<char>(i));
   }
   WriteFileBytes(kFlagListName, list + kTrailing);
   OpenFlagList();

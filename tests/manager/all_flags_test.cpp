@@ -7,6 +7,7 @@
 #include "manager/commands.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_test;
@@ -108,7 +109,7 @@ TEST_F(AllFlags, DeleteAsksWithABlinkingWarningAndErasesOnlyOnYes) {
   for (const auto& c : cases) {
     ::unlink("TORVIK.LST");
     if (c.listBefore) WriteFileBytes("TORVIK.LST", NumberedList(2));
-    if (c.readOnly) ::chmod("TORVIK.LST", 0444);
+    if (c.readOnly) MakeReadOnly("TORVIK.LST");
     WriteFileBytes("TORVIK.BAK", "bak");
     WriteFileBytes("TORVIK.NEW", "new");
     TypeKeys(std::string(1, c.key) + "x");
@@ -124,7 +125,6 @@ TEST_F(AllFlags, DeleteAsksWithABlinkingWarningAndErasesOnlyOnYes) {
     EXPECT_EQ(FileExists("TORVIK.LST"), c.listAfter) << int(c.key);
     EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), "bak");
     EXPECT_EQ(ReadFileBytes("TORVIK.NEW"), "new");
-    ::chmod("TORVIK.LST", 0644);
   }
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_tmux_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_tmux;
@@ -25,11 +25,8 @@ const std::string kRule = [] {
 std::string Flags(int count) {
   std::string list;
   for (int i = 1; i <= count; ++i) {
-    FlagRecord record{};
-    record.UserName.Assign(i == 1 ? kName30 : "USER" + std::to_string(i));
-    record.FileToSend.Assign("FILE" + std::to_string(i) + ".ZIP");
-    record.DeleteFlag.Assign(i == 1 ? "YES" : "NO");
-    list.append(reinterpret_cast<const char*>(&record), kFlagRecordSize);
+    list += RecordBytes(i == 1 ? kName30 : "USER" + std::to_string(i),
+                        "FILE" + std::to_string(i) + ".ZIP", i == 1 ? "YES" : "NO");
   }
   return list;
 }

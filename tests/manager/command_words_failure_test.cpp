@@ -11,9 +11,8 @@
 #include "manager/command_words.h"
 #include "platform/dos_fault.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
-
-using menu_test::RecordBytes;
 
 namespace {
 

@@ -9,28 +9,15 @@
 
 #include "manager/command_words.h"
 #include "manager/manager_arguments.h"
-#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
-
-using menu_test::RecordBytes;
 
 namespace {
 
 ToolRun Flagmgr(const std::vector<std::string>& args) {
   return RunTool(ToolPath("flagmgr"), args);
-}
-
-// Each record's fields, "name|file|flag"; the bytes past the lengths are left out.
-std::vector<std::string> Fields(const std::string& list) {
-  std::vector<std::string> fields;
-  for (size_t i = 0; i < list.size() / kFlagRecordSize; ++i) {
-    const FlagRecord r = menu_test::RecordAt(list, i);
-    fields.push_back(std::string(r.UserName.View()) + "|" + std::string(r.FileToSend.View()) + "|" +
-                     std::string(r.DeleteFlag.View()));
-  }
-  return fields;
 }
 
 class CommandWords : public ::testing::Test {
@@ -133,11 +120,13 @@ TEST_F(CommandWords, AddAndAddGroupAppendTheMenusRecordsSilently) {
     EXPECT_EQ(run.out + run.err, "") << args[1];
   }
   const std::string stored38 = "SUB/" + std::string(30, 'F') + ".";
-  EXPECT_EQ(
-      Fields(ReadFileBytes("TORVIK.LST")),
-      (std::vector<std::string>{"JOHN DOE|REPORT.TXT|YES", "ANN|MISSING.TXT|NO",
-                                "AL|" + stored38 + "|NO", "ALICE|REPORT.TXT|YES", "|REPORT.TXT|YES",
-                                "BOB|REPORT.TXT|YES", "--BOB|REPORT.TXT|NO"}));
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "REPORT.TXT", "YES"},
+                                            {"ANN", "MISSING.TXT", "NO"},
+                                            {"AL", stored38, "NO"},
+                                            {"ALICE", "REPORT.TXT", "YES"},
+                                            {"", "REPORT.TXT", "YES"},
+                                            {"BOB", "REPORT.TXT", "YES"},
+                                            {"--BOB", "REPORT.TXT", "NO"}}));
 }
 
 TEST_F(CommandWords, ListWritesUtf8LinesOrJsonInListOrder) {
@@ -189,13 +178,12 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
   for (const auto& c : cases) {
     WriteFileBytes("TORVIK.LST", list);
     WriteFileBytes(c.readOnly, c.readOnly == std::string("TORVIK.LST") ? list : "old");
-    ::chmod(c.readOnly, 0444);
+    MakeReadOnly(c.readOnly);
     const ToolRun run = Flagmgr(c.args);
     EXPECT_EQ(run.status, 1) << c.readOnly << " " << c.args[0];
     EXPECT_EQ(run.err, std::string("flagmgr: ") + c.readOnly + ": read-only\n") << c.args[0];
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list) << c.readOnly << " " << c.args[0];
-    ::chmod(c.readOnly, 0644);
     std::filesystem::remove(c.readOnly);
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/dos_fault.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_test;

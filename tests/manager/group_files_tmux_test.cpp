@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_tmux_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_tmux;
 
 namespace {
-
-FlagRecord RecordAt(const std::string& list, size_t index) {
-  FlagRecord record{};
-  list.copy(reinterpret_cast<char*>(&record), kFlagRecordSize, index * kFlagRecordSize);
-  return record;
-}
 
 // Presses the key that the pause prompt waits for and waits for the menu again.
 ::testing::AssertionResult BackToMenu(TmuxSession& tmux) {
@@ -52,7 +46,7 @@ TEST(GroupFilesTmux, AddFlagsEveryLineOnceTheFileToSendIsFound) {
   EXPECT_EQ(WindowLine(tmux, 7), "");
   EXPECT_EQ(WindowColours(tmux, 1, 8).fg, 11);
   EXPECT_TRUE(FileExists("TORVIK.LST"));
-  EXPECT_EQ(FileText("TORVIK.LST"), "");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
   ASSERT_TRUE(BackToMenu(tmux));
 
   // Found whatever its case on disk: one question, then one record for each of the three lines.
@@ -64,7 +58,7 @@ TEST(GroupFilesTmux, AddFlagsEveryLineOnceTheFileToSendIsFound) {
   EXPECT_EQ(WindowLine(tmux, 6), "");
   ASSERT_TRUE(BackToMenu(tmux));
 
-  const std::string list = FileText("TORVIK.LST");
+  const std::string list = ReadFileBytes("TORVIK.LST");
   ASSERT_EQ(list.size(), 3 * kFlagRecordSize);
   const char* const names[] = {"ALICE", "", "BOB"};
   for (size_t i = 0; i < 3; ++i) {
@@ -125,7 +119,7 @@ TEST(GroupFilesTmux, CreateWritesTypedNamesWithCrLf) {
   ASSERT_TRUE(WaitForWindowLine(tmux, 11, kPause));
   EXPECT_EQ(WindowLine(tmux, 7), "1: john Doe");
   EXPECT_EQ(WindowLine(tmux, 8), "2: Ann Lee");
-  EXPECT_EQ(FileText("TORVKGRP.3"), "john Doe\r\nAnn Lee\r\n");
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.3"), "john Doe\r\nAnn Lee\r\n");
   ASSERT_TRUE(BackToMenu(tmux));
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
@@ -156,7 +150,7 @@ TEST(GroupFilesTmux, EnterAndEscEndCreateAndPurgeWithOnlyThePause) {
       ASSERT_TRUE(BackToMenu(tmux));
     }
   }
-  EXPECT_EQ(FileText("TORVKGRP.1"), "ann\r\n");
+  EXPECT_EQ(ReadFileBytes("TORVKGRP.1"), "ann\r\n");
   EXPECT_FALSE(FileExists("TORVKGRP.2"));
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
@@ -199,7 +193,7 @@ TEST(GroupFilesTmux, AddAndListRefuseOtherKeysOnTheNextLine) {
     ASSERT_TRUE(BackToMenu(tmux));
   }
   EXPECT_TRUE(FileExists("TORVIK.LST"));  // G opened the list before asking
-  EXPECT_EQ(FileText("TORVIK.LST"), "");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "");
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }

@@ -9,7 +9,6 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
-#include "shared/flaglist/flag_record.h"
 #include "tests/support/program_exit.h"
 
 namespace menu_test {
@@ -58,23 +57,6 @@ inline int FindWindowLine(std::string_view prefix) {
     if (WindowRow(row).starts_with(prefix)) return row;
   }
   return 0;
-}
-
-// A 71-byte record as it stands on disk; the bytes past each length are zero.
-inline std::string RecordBytes(std::string_view name, std::string_view file,
-                               std::string_view deleteFlag) {
-  FlagRecord record{};
-  record.UserName.Assign(name);
-  record.FileToSend.Assign(file);
-  record.DeleteFlag.Assign(deleteFlag);
-  return std::string(reinterpret_cast<const char*>(&record), kFlagRecordSize);
-}
-
-// The fields of record `index` (from 0) of a flag list image.
-inline FlagRecord RecordAt(const std::string& list, size_t index) {
-  FlagRecord record{};
-  list.copy(reinterpret_cast<char*>(&record), kFlagRecordSize, index * kFlagRecordSize);
-  return record;
 }
 
 }  // namespace menu_test

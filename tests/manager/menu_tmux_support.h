@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
 namespace menu_tmux {
@@ -73,16 +72,9 @@ inline bool BellRung(TmuxSession& tmux) {
   return out.starts_with("1");
 }
 
-inline std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // True when the terminal modes saved after the run show a line-editing, echoing terminal.
 inline bool TerminalLeftUsable(const std::string& dir) {
-  const std::string modes = FileText(dir + "/stty.txt");
+  const std::string modes = ReadFileBytes(dir + "/stty.txt");
   return std::regex_search(modes, std::regex("(^|[ \n])icanon")) &&
          std::regex_search(modes, std::regex("(^|[ \n])echo([ \n]|$)"));
 }

@@ -43,7 +43,7 @@ TEST(MenuTmux, DrawsTheMenuAndQuitsAtOnceOnQ) {
   for (int row = 7; row <= 23; ++row) EXPECT_EQ(Row(tmux, row), "") << row;
   EXPECT_EQ(Row(tmux, 2), banner);
   EXPECT_NE(banner.find("TORVIK"), std::string::npos);
-  EXPECT_TRUE(TerminalLeftUsable(dir.path())) << FileText(dir.path() + "/stty.txt");
+  EXPECT_TRUE(TerminalLeftUsable(dir.path())) << ReadFileBytes(dir.path() + "/stty.txt");
 }
 
 // A larger terminal changes nothing: the banner and the menu window stand where they do at 80x25.
@@ -137,7 +137,7 @@ TEST(MenuTmux, RunErrorInsideACommandEndsTheProgram) {
   for (const char* key : {"a", "v"}) {
     TempDir dir;
     WriteFileBytes("TORVIK.LST", std::string(71, 'R'));
-    ::chmod("TORVIK.LST", 0444);
+    MakeReadOnly("TORVIK.LST");
     TmuxSession tmux(ManagerCommand(), In(dir.path()));
     ASSERT_TRUE(tmux.ok()) << tmux.error();
     ASSERT_TRUE(WaitForMenu(tmux));
@@ -149,7 +149,7 @@ TEST(MenuTmux, RunErrorInsideACommandEndsTheProgram) {
         << key << "\n"
         << screen;
     EXPECT_EQ(ReadFileBytes("TORVIK.LST"), std::string(71, 'R'));
-    EXPECT_TRUE(TerminalLeftUsable(dir.path())) << FileText(dir.path() + "/stty.txt");
+    EXPECT_TRUE(TerminalLeftUsable(dir.path())) << ReadFileBytes(dir.path() + "/stty.txt");
   }
 }
 

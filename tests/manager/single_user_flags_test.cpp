@@ -7,6 +7,7 @@
 #include "manager/commands.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_test;
@@ -150,7 +151,7 @@ TEST_F(SingleUserFlags, ProceedAnswerDecidesAndKeepsTheDeleteAnswer) {
 
 TEST_F(SingleUserFlags, ReadOnlyFileFailsTheExistenceTest) {
   WriteFileBytes("LOCKED.TXT", "x");
-  ::chmod("LOCKED.TXT", 0444);
+  MakeReadOnly("LOCKED.TXT");
   TypeKeys("Ann\rlocked.txt\ryn");
   AddUserFlag();
   EXPECT_EQ(WindowLine(5), "LOCKED.TXT can't be found.");
@@ -160,7 +161,7 @@ TEST_F(SingleUserFlags, ReadOnlyFileFailsTheExistenceTest) {
 
 TEST_F(SingleUserFlags, ReadOnlyListEndsWithRunError5) {
   WriteFileBytes("TORVIK.LST", RecordBytes("OLD", "OLD.TXT", "NO"));
-  ::chmod("TORVIK.LST", 0444);
+  MakeReadOnly("TORVIK.LST");
   try {
     AddUserFlag();
     FAIL() << "AddUserFlag returned";

@@ -4,27 +4,13 @@
 
 #include <string>
 
-#include "shared/flaglist/flag_record.h"
 #include "tests/manager/menu_tmux_support.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_tmux;
 
 namespace {
-
-std::string Record(const std::string& name, const std::string& file, const std::string& flag) {
-  FlagRecord record{};
-  record.UserName.Assign(name);
-  record.FileToSend.Assign(file);
-  record.DeleteFlag.Assign(flag);
-  return std::string(reinterpret_cast<const char*>(&record), kFlagRecordSize);
-}
-
-FlagRecord RecordAt(const std::string& list, size_t index) {
-  FlagRecord record{};
-  list.copy(reinterpret_cast<char*>(&record), kFlagRecordSize, index * kFlagRecordSize);
-  return record;
-}
 
 TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
   TempDir dir;
@@ -86,7 +72,7 @@ TEST(SingleUserTmux, AddStoresUpperCasedCutRecordsAndSkipsEmptyAnswers) {
 TEST(SingleUserTmux, MissingOrReadOnlyFileWarnsAndAsksToProceed) {
   TempDir dir;
   WriteFileBytes("LOCKED.TXT", "x");
-  ::chmod("LOCKED.TXT", 0444);
+  MakeReadOnly("LOCKED.TXT");
   TmuxSession tmux(ManagerCommand(), In(dir.path()));
   ASSERT_TRUE(tmux.ok()) << tmux.error();
   ASSERT_TRUE(WaitForMenu(tmux));
@@ -122,14 +108,15 @@ TEST(SingleUserTmux, MissingOrReadOnlyFileWarnsAndAsksToProceed) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
   // The proceed answer decides; the delete answer given before the warning is kept.
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"),
-            Record("BOB", "NOFILE.TXT", "NO") + Record("BOB", "LOCKED.TXT", "YES"));
+            RecordBytes("BOB", "NOFILE.TXT", "NO") + RecordBytes("BOB", "LOCKED.TXT", "YES"));
 }
 
 TEST(SingleUserTmux, ClearCompactsEveryTimeAndMatchesWholeStoredNames) {
   TempDir dir;
-  const std::string john = Record("JOHN", "A.TXT", "NO"), johnDoe = Record("JOHN DOE", "B", "NO"),
-                    johnBlank = Record("JOHN ", "C", "NO"), empty = Record("", "D", "YES"),
-                    mary = Record("MARY", "E", "NO");
+  const std::string john = RecordBytes("JOHN", "A.TXT", "NO"),
+                    johnDoe = RecordBytes("JOHN DOE", "B", "NO"),
+                    johnBlank = RecordBytes("JOHN ", "C", "NO"),
+                    empty = RecordBytes("", "D", "YES"), mary = RecordBytes("MARY", "E", "NO");
   const std::string list = john + johnDoe + johnBlank + empty + john + mary;
   WriteFileBytes("TORVIK.LST", list);
   TmuxSession tmux(ManagerCommand(), In(dir.path()));

@@ -1,7 +1,6 @@
 #include "platform/program_end.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,36 +64,14 @@ TEST(ProgramEnd, HookSeesRunErrorsAndOrderlyEnds) {
   SetProgramExitHook(nullptr);
 }
 
-// The child half of the program test below: runs only when the parent asks for it.
-int ReportLine = 0;
-void PrintFromHandler() {
-  std::printf("handler ran\n");
-}
-
-TEST(ProgramEndChild, FailsWithARunError) {
-  const char* mode = getenv("TORVIK_RUN_ERROR_CHILD");
-  if (!mode) GTEST_SKIP() << "started by ProgramEnd.ReportNamesTheSourceLine";
-  SetProgramEndHandler(PrintFromHandler);
-  std::printf("before the end\n");  // still buffered when the error comes
-  // clang-format off
-  if (std::strcmp(mode, "run") == 0) { ReportLine = __LINE__; RunError(kDosDriveNotReady); }
-  ReportLine = __LINE__; CheckIo(kDosAccessDenied);
-  // clang-format on
-}
-
-std::string SelfPath() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 void Collect(const char* bytes, size_t size, void* context) {
   static_cast<std::string*>(context)->append(bytes, size);
 }
 
 TEST(ProgramEnd, ReportNamesTheSourceLine) {
   if (access("/usr/bin/addr2line", X_OK) != 0) GTEST_SKIP() << "no addr2line";
-  const std::string self = SelfPath();
+  // A program of its own (tests/run_error_probe) raises the error, linked as the programs are.
+  const std::string probe = TORVIK_BIN_DIR "/run_error_probe";
   struct Case {
     const char* mode;
     int status;
@@ -103,12 +80,10 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
   const Case cases[] = {{"run", kDosDriveNotReady, "RunError(kDosDriveNotReady)"},
                         {"check", kDosAccessDenied, "CheckIo(kDosAccessDenied)"}};
   for (const Case& c : cases) {
-    const std::string variable = std::string("TORVIK_RUN_ERROR_CHILD=") + c.mode;
-    char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
-    char filter[] = "--gtest_filter=ProgramEndChild.FailsWithARunError";
-    char* argv[] = {const_cast<char*>(self.c_str()), filter, nullptr};
+    char* envp[] = {nullptr};
+    char* argv[] = {const_cast<char*>(probe.c_str()), const_cast<char*>(c.mode), nullptr};
     std::string out;
-    const ProcessResult result = RunProgram(self.c_str(), argv, envp, Collect, &out);
+    const ProcessResult result = RunProgram(probe.c_str(), argv, envp, Collect, &out);
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.status, c.status);
 
@@ -125,10 +100,10 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
     EXPECT_NE(out.find("before the end\nhandler ran\n"), std::string::npos) << out;
     EXPECT_LT(out.find("handler ran"), at);
 
-    const std::string where = Addr2Line(self, report.substr(21, 9));
-    const int line = SourceLineOf(TORVIK_SOURCE_DIR "/tests/platform/program_end_test.cpp",
-                                  std::string("ReportLine = __LINE__; ") + c.needle);
-    EXPECT_EQ(where, "program_end_test.cpp:" + std::to_string(line)) << report;
+    const std::string where = Addr2Line(probe, report.substr(21, 9));
+    const int line = SourceLineOf(TORVIK_SOURCE_DIR "/tests/run_error_probe/main.cpp", c.needle);
+    ASSERT_NE(line, 0) << c.needle;
+    EXPECT_EQ(where, "main.cpp:" + std::to_string(line)) << report;
   }
 }
 

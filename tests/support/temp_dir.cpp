@@ -43,3 +43,9 @@ std::string ReadFileBytes(const std::string& path) {
 bool FileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
+
+void MakeReadOnly(const std::string& path) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
+                               std::filesystem::perm_options::remove);
+}

@@ -20,3 +20,6 @@ class TempDir {
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
+// Sets the read-only attribute as the DOS layer sees it: the owner write bit cleared (group and
+// others' with it). Throws std::filesystem::filesystem_error when the file is missing.
+void MakeReadOnly(const std::string& path);

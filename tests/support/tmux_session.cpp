@@ -15,18 +15,13 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+
 extern char** environ;
 
 namespace {
 
 std::atomic<int> sessionCounter{0};
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // Runs argv (searched on PATH) with stdin from /dev/null, stdout and stderr into `out`.
 // TMUX is left out of the environment so a test run inside tmux behaves like any other, and
@@ -374,7 +369,7 @@ int TmuxSession::WaitForExit(int timeoutMs) {
     ADD_FAILURE() << ended.message();
     return -1;
   }
-  std::string status = TrimRight(ReadWhole(dir_ + "/status"));
+  std::string status = TrimRight(ReadFileBytes(dir_ + "/status"));
   if (status.empty()) {
     // The wrapper itself is gone; the pane kept its status.
     std::string out;

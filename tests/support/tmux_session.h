@@ -10,9 +10,12 @@
 //   options.workDir = dir.path();
 //   TmuxSession tmux(TorvikProgram("flagmgr"), options);
 //   ASSERT_TRUE(tmux.ok()) << tmux.error();
-//   ASSERT_TRUE(tmux.WaitForText("Main Menu"));
+//   ASSERT_TRUE(tmux.WaitForText("Enter Selection [ A C D G L N P V Q ]?"));  // the menu's prompt
 //   tmux.SendText("q");
 //   EXPECT_EQ(tmux.WaitForExit(), 0);
+//
+// The manager's tests wait for the menu with WaitForMenu (tests/manager/menu_tmux_support.h),
+// which also waits for the cursor to stand after that prompt.
 #pragma once
 
 #include <gtest/gtest.h>

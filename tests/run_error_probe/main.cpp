@@ -1,0 +1,25 @@
+// A small program that ends with a run-time error, for the platform test of the report: an end
+// handler that prints, output still buffered when the error comes, then `run_error_probe run`
+// raises error 152 with RunError and `run_error_probe check` error 5 through CheckIo. The test
+// reads the report's location back with addr2line and looks for the line of the call here.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/program_end.h"
+
+namespace {
+
+void PrintFromHandler() {
+  std::printf("handler ran\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetProgramEndHandler(PrintFromHandler);
+  std::printf("before the end\n");  // still buffered when the error comes
+  if (argc > 1 && std::strcmp(argv[1], "run") == 0) RunError(kDosDriveNotReady);
+  CheckIo(kDosAccessDenied);
+  return 0;
+}
