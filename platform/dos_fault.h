@@ -28,4 +28,4 @@ void ClearDosFaults();
 //
 // Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
 // when given, is set for the short-transfer codes.
-int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
+[[nodiscard]] int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);

@@ -24,7 +24,7 @@ struct ResolvedName {
 // kDosOk, or kDosPathNotFound when a directory on the way is missing or a drive is unmapped
 // (kDosFileNotFound for an empty name).
 // A missing last component is no error here: the open that follows reports it.
-int ResolveDosName(std::string_view dosName, ResolvedName& out);
+[[nodiscard]] int ResolveDosName(std::string_view dosName, ResolvedName& out);
 
 // The host device for COM1..COM4 (TORVIK_COM1..TORVIK_COM4, default /dev/ttyS0../dev/ttyS3)
 // and NUL (/dev/null). Returns false when the name is not a device name.

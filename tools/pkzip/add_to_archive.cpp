@@ -52,7 +52,7 @@ bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& p
     problem = "cannot read " + dosName;
     return false;
   }
-  DosClose(file);
+  (void)DosClose(file);  // opened only to see that it can be read: its close loses nothing
   hostPath = resolved.host;
   return true;
 }
