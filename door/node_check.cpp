@@ -175,9 +175,9 @@ void CheckComspec() {
 // doscmd finds pkzip case-blind; pkzip finds zip by its exact name.
 void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
   const char* searchPath = std::getenv("PATH");
-  std::string found;
+  char found[kHostPathMax];
   if (FindOnSearchPath(program, searchPath ? searchPath : "", caseBlind, found)) {
-    Report("OK", "%s found on PATH: %s", program, found.c_str());
+    Report("OK", "%s found on PATH: %s", program, found);
   } else {
     Report("FAIL", "%s not found on PATH: %s", program, hint);
   }

@@ -12,4 +12,4 @@ int DeviceWriteTimeoutMs();
 // Writes `size` bytes to `fd`, waiting at most DeviceWriteTimeoutMs in all; *put tells how many
 // went out. Returns kDosOk when all went, kDosWriteFault when the time ran out first, or the
 // code of the failed write. The descriptor's blocking mode is as it was afterwards.
-int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put);
+[[nodiscard]] int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put);

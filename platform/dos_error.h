@@ -57,4 +57,4 @@ enum class DosOp {
 
 // Maps errno onto a DOS code through one table. Never returns the raw errno: a value the table
 // does not list maps to a documented default for the operation.
-int DosErrorFromErrno(int errnoValue, DosOp op);
+[[nodiscard]] int DosErrorFromErrno(int errnoValue, DosOp op);

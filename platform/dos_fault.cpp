@@ -2,15 +2,17 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace {
 
-constexpr int kMaxFaults = 16;
-constexpr size_t kMaxFaultName = 80;
+// An open file keeps this much of its name, so a longer fault name could never match it.
+constexpr size_t kMaxFaultName = sizeof(DosFile::name) - 1;
 
 // A fault as stored: the name is copied, so a test may pass a temporary.
 struct StoredFault {
@@ -23,7 +25,7 @@ struct StoredFault {
   bool repeat;
 };
 
-StoredFault Faults[kMaxFaults];
+StoredFault Faults[kMaxDosFaults];
 
 // The file operation at which the program is to die, read once; 0 for none.
 long KillAtOperation = -1;
@@ -45,18 +47,29 @@ bool SameNameCaseBlind(const StoredFault& fault, std::string_view name) {
 
 }  // namespace
 
+// A fault that could never fire would let the test that set it pass for the wrong reason: the
+// test program ends here instead, saying why.
 void InjectDosFault(const DosFault& fault) {
+  if (fault.name.size() > kMaxFaultName) {
+    std::fprintf(stderr, "InjectDosFault: a name longer than %zu characters never matches\n",
+                 kMaxFaultName);
+    std::abort();
+  }
   for (StoredFault& slot : Faults) {
     if (slot.active) continue;
     slot.active = true;
     slot.op = fault.op;
-    slot.nameLength = fault.name.size() < kMaxFaultName ? fault.name.size() : kMaxFaultName;
+    slot.nameLength = fault.name.size();
     if (slot.nameLength > 0) std::memcpy(slot.name, fault.name.data(), slot.nameLength);
     slot.skip = fault.skip;
     slot.code = fault.code;
     slot.repeat = fault.repeat;
     return;
   }
+  std::fprintf(stderr,
+               "InjectDosFault: more than %zu faults at once; ClearDosFaults removes them\n",
+               kMaxDosFaults);
+  std::abort();
 }
 
 void ClearDosFaults() {

@@ -7,6 +7,7 @@
 // (half the bytes, reported as success) instead of an error.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/dos_error.h"
@@ -19,6 +20,10 @@ struct DosFault {
   bool repeat = false;
 };
 
+// At most kMaxDosFaults faults wait at once (one that fired and is used up frees its place),
+// each with a name no longer than an open file keeps of its own (79 characters): a fault past
+// either limit could never fire, so it aborts the program with a message on standard error.
+constexpr size_t kMaxDosFaults = 16;
 void InjectDosFault(const DosFault& fault);
 void ClearDosFaults();
 // A real program can be made to die at a given file operation, as a crash or a kill would end
@@ -28,4 +33,4 @@ void ClearDosFaults();
 //
 // Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
 // when given, is set for the short-transfer codes.
-int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
+[[nodiscard]] int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);

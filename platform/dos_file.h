@@ -22,33 +22,33 @@ struct DosFile {
 bool DosIsOpen(const DosFile& file);
 
 // Opens an existing file (or a device). ReadWrite or Write on a read-only file gives 5.
-int DosOpen(DosFile& file, std::string_view dosName, DosAccess access);
+[[nodiscard]] int DosOpen(DosFile& file, std::string_view dosName, DosAccess access);
 // Creates a file empty, or truncates an existing one, and opens it for reading and writing.
 // A read-only existing file gives 5. A device is opened without truncation.
-int DosCreate(DosFile& file, std::string_view dosName);
+[[nodiscard]] int DosCreate(DosFile& file, std::string_view dosName);
 // Reads up to `size` bytes; *got tells how many. End of file is not an error (*got = 0).
-int DosRead(DosFile& file, void* buffer, size_t size, size_t* got);
+[[nodiscard]] int DosRead(DosFile& file, void* buffer, size_t size, size_t* got);
 // Writes `size` bytes; *put tells how many were stored. A full disk is a short count with
 // kDosOk, as on DOS: the caller turns it into 101.
-int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put);
-int DosSeek(DosFile& file, int64_t offset);
-int DosFileSize(DosFile& file, int64_t* size);
-int DosTruncate(DosFile& file, int64_t size);
-int DosClose(DosFile& file);
+[[nodiscard]] int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put);
+[[nodiscard]] int DosSeek(DosFile& file, int64_t offset);
+[[nodiscard]] int DosFileSize(DosFile& file, int64_t* size);
+[[nodiscard]] int DosTruncate(DosFile& file, int64_t size);
+[[nodiscard]] int DosClose(DosFile& file);
 // Erases a file; a read-only file gives 5, a missing one 2.
-int DosErase(std::string_view dosName);
+[[nodiscard]] int DosErase(std::string_view dosName);
 // Renames; never replaces an existing target (5).
-int DosRename(std::string_view from, std::string_view to);
+[[nodiscard]] int DosRename(std::string_view from, std::string_view to);
 // Gives an existing file a second name; never replaces an existing target (5). Both names then
 // stand for the same bytes until one of them is replaced.
-int DosLink(std::string_view from, std::string_view to);
+[[nodiscard]] int DosLink(std::string_view from, std::string_view to);
 // Renames `from` to `to` in one step, taking the place of an existing `to`: there is no moment
 // at which `to` is missing. A read-only target is replaced as well (as a rename over it would).
-int DosReplace(std::string_view from, std::string_view to);
+[[nodiscard]] int DosReplace(std::string_view from, std::string_view to);
 // Flushes what was written to the file to the disk (DOS's commit); a device needs none.
-int DosCommit(DosFile& file);
+[[nodiscard]] int DosCommit(DosFile& file);
 // Flushes the directory that holds `dosName` (its entries: creations, renames, links).
-int DosCommitDirectory(std::string_view dosName);
+[[nodiscard]] int DosCommitDirectory(std::string_view dosName);
 // True when a file or directory of that name exists (case-blind), without opening it.
 bool DosFileExists(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).

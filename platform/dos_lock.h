@@ -8,6 +8,6 @@
 
 // Tries once to take the lock on an open file: kDosOk when this program now holds it,
 // kDosLockViolation when another program does, another code when the file cannot be locked.
-int DosTryLock(DosFile& file);
+[[nodiscard]] int DosTryLock(DosFile& file);
 // Lets other programs run for about `milliseconds` while this one waits.
 void DosPause(int milliseconds);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,31 +48,6 @@ bool Exists(const char* hostPath, bool* isDirectory) {
   if (stat(hostPath, &info) != 0) return false;
   *isDirectory = S_ISDIR(info.st_mode);
   return true;
-}
-
-// Finds the case-blind match of `component` in `directory` (empty: the working directory) by
-// the clash rule above. `best` receives the chosen name.
-bool FindCaseBlind(const char* directory, std::string_view component, char (&best)[256]) {
-  const int fd = open(*directory ? directory : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool found = false;
-  alignas(8) char buffer[4096];
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      const std::string_view name(entry->d_name);
-      if (!DosNamesEqual(name, component)) continue;
-      if (!found || std::strcmp(entry->d_name, best) < 0) {
-        std::memcpy(best, entry->d_name, name.size() + 1);
-        found = true;
-      }
-    }
-  }
-  close(fd);
-  return found;
 }
 
 // The device base name of the last component: the part before the first '.'.
@@ -162,7 +138,7 @@ int ResolveDosName(std::string_view dosName, ResolvedName& out) {
     // Not there exactly: try the directory case-blind.
     path.text[parentLength] = '\0';
     char match[256];
-    const bool found = FindCaseBlind(path.text, component, match);
+    const bool found = FindCaseBlindEntry(path.text, component, match);
     path.length = parentLength;
     if (found) {
       if (!AppendComponent(path, match)) return kDosPathNotFound;
@@ -175,6 +151,31 @@ int ResolveDosName(std::string_view dosName, ResolvedName& out) {
   }
   if (path.length == 0) Append(path, ".");
   return kDosOk;
+}
+
+bool FindCaseBlindEntry(const char* directory, std::string_view component, char (&best)[256],
+                        DosEntryFilter accept) {
+  const int fd = open(*directory ? directory : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool found = false;
+  alignas(8) char buffer[4096];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name(entry->d_name);
+      if (!DosNamesEqual(name, component)) continue;
+      if (found && std::strcmp(entry->d_name, best) >= 0) continue;
+      if (accept && !accept(directory, entry->d_name)) continue;
+      std::memcpy(best, entry->d_name, name.size() + 1);
+      found = true;
+    }
+  }
+  close(fd);
+  return found;
 }
 
 char DosUpper(char c) {

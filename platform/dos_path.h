@@ -24,11 +24,21 @@ struct ResolvedName {
 // kDosOk, or kDosPathNotFound when a directory on the way is missing or a drive is unmapped
 // (kDosFileNotFound for an empty name).
 // A missing last component is no error here: the open that follows reports it.
-int ResolveDosName(std::string_view dosName, ResolvedName& out);
+[[nodiscard]] int ResolveDosName(std::string_view dosName, ResolvedName& out);
 
 // The host device for COM1..COM4 (TORVIK_COM1..TORVIK_COM4, default /dev/ttyS0../dev/ttyS3)
 // and NUL (/dev/null). Returns false when the name is not a device name.
 bool DosDeviceHost(std::string_view dosName, char* host, size_t capacity);
+
+// Says whether a case-blind match, the entry `entryName` of `directory`, may be chosen.
+using DosEntryFilter = bool (*)(const char* directory, const char* entryName);
+
+// The one case-blind directory scan: reads `directory` (empty: the working directory) and puts
+// into `best` the byte-wise smallest entry name (strcmp order) that equals `component`
+// case-blind and that `accept` takes (every entry when null). Returns false when there is
+// none. The entries are read into a fixed buffer: the scan allocates nothing.
+[[nodiscard]] bool FindCaseBlindEntry(const char* directory, std::string_view component,
+                                      char (&best)[256], DosEntryFilter accept = nullptr);
 
 // DOS names are case-blind for the letters a to z only; every other byte compares as it is.
 char DosUpper(char c);

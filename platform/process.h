@@ -15,8 +15,8 @@ using ProcessOutputSink = void (*)(const char* bytes, size_t size, void* context
 // for its end. Standard input is inherited. With a sink, the child's standard output and error
 // go through a pipe to the sink while the call waits; without one they are inherited.
 // Allocates no heap memory.
-ProcessResult RunProgram(const char* path, char* const argv[], char* const envp[],
-                         ProcessOutputSink sink = nullptr, void* context = nullptr);
+[[nodiscard]] ProcessResult RunProgram(const char* path, char* const argv[], char* const envp[],
+                                       ProcessOutputSink sink = nullptr, void* context = nullptr);
 
 // Runs `path` (a Linux path, no search) with `argv` and `envp` in place of this program: the
 // process, its descriptors (redirections included) and whoever waits for it go over to the new

@@ -5,6 +5,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,8 @@ uint32_t CodeLocation(void* returnAddress) {
   size_t done = 0;
   while (done <= length) {
     const ssize_t n = write(STDOUT_FILENO, line + done, length + 1 - done);
+    // The break signals are installed without SA_RESTART: a signal only interrupts the write.
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }

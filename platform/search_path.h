@@ -1,16 +1,18 @@
 // Finding a program in the directories of a PATH-style list.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 // True for an existing regular file that may be executed.
-bool IsExecutableFile(const std::string& hostPath);
+[[nodiscard]] bool IsExecutableFile(const char* hostPath);
 
 // Looks for `name` in each directory of `searchPath` (':' between entries; empty entries are
 // skipped, so the current directory is searched only when the list names it): first spelled
-// exactly, then, when `caseBlind`, case-blind (of several matches the smallest name in byte
-// order, so the choice does not depend on how the directory lists them). Only an executable
-// regular file counts. Returns false when nothing was found; `hostPath` then is unchanged.
-bool FindOnSearchPath(std::string_view name, std::string_view searchPath, bool caseBlind,
-                      std::string& hostPath);
+// exactly, then, when `caseBlind`, case-blind by the scan of dos_path (of several matches the
+// smallest name in byte order, so the choice does not depend on how the directory lists
+// them). Only an executable regular file counts. `hostPath` receives the directory as listed,
+// '/', and the name found; it is unchanged when nothing was found (false). Allocates nothing.
+[[nodiscard]] bool FindOnSearchPath(std::string_view name, std::string_view searchPath,
+                                    bool caseBlind, char (&hostPath)[kHostPathMax]);

@@ -17,20 +17,20 @@ struct TextFile {
   unsigned char buffer[512];
 };
 
-int TextOpenRead(TextFile& text, std::string_view dosName);
+[[nodiscard]] int TextOpenRead(TextFile& text, std::string_view dosName);
 // Creates (empties) the file, or opens a device, for writing.
-int TextCreate(TextFile& text, std::string_view dosName);
+[[nodiscard]] int TextCreate(TextFile& text, std::string_view dosName);
 // Opens an existing file for appending: a Ctrl-Z in its last 128 bytes, and what follows it,
 // is cut off first (disk files only). A missing file gives 2.
-int TextAppend(TextFile& text, std::string_view dosName);
+[[nodiscard]] int TextAppend(TextFile& text, std::string_view dosName);
 // Reads at most `capacity` characters of the next line into `out` and skips the rest of that
 // line with its line end. *length is the number stored.
-int TextReadLine(TextFile& text, char* out, int capacity, int* length);
+[[nodiscard]] int TextReadLine(TextFile& text, char* out, int capacity, int* length);
 // True when the text has ended (Ctrl-Z or end of file) and no character is left.
 bool TextAtEnd(TextFile& text, int* error);
-int TextWrite(TextFile& text, std::string_view chars);
-int TextWriteLineEnd(TextFile& text);
+[[nodiscard]] int TextWrite(TextFile& text, std::string_view chars);
+[[nodiscard]] int TextWriteLineEnd(TextFile& text);
 // Writes out what is buffered and flushes the file to the disk; the file stays open.
-int TextCommit(TextFile& text);
+[[nodiscard]] int TextCommit(TextFile& text);
 // Flushes what is buffered and closes.
-int TextClose(TextFile& text);
+[[nodiscard]] int TextClose(TextFile& text);

@@ -12,7 +12,7 @@ namespace {
 
 // The one handle of the list. Closed (fd -1) whenever no operation of a caller has it open.
 DosFile FlagList;
-// The list being built by a compaction; open only between its steps 3 and 6.
+// The list being built by a compaction; open only from its create to its close.
 DosFile NewFlagList;
 // Set by a write to the open list, so that closing it flushes the write to the disk.
 bool FlagListWritten = false;
@@ -224,43 +224,49 @@ void CloseFlagList() {
   CheckIo(code);
 }
 
+// A compaction, in its order, and what a failure at each point leaves behind:
+// - Open TORVIK.LST (rolled forward or created) first, so that nothing below erases TORVIK.BAK
+//   or empties TORVIK.NEW while TORVIK.LST is missing.
+// - Erase TORVIK.BAK. That it is missing, or will not go, is no failure here: a backup that
+//   stays makes the link below fail instead.
+// - Create TORVIK.NEW, emptying whatever an interrupted compaction left there.
+// - Copy the kept records. The count of whole records is taken once, so the copy reads exactly
+//   the records present now, and is not cut to 16 bits, so a longer list made elsewhere loses
+//   none. Kept records go over unchanged, all 71 bytes, in their order, a block at a time; on
+//   a failure the records gathered so far are written first, so TORVIK.NEW holds every kept
+//   record before the failed one.
+// - Flush TORVIK.NEW to the disk, so that it is there before it can become the list; close it
+//   and the list.
+//   Up to here a failure leaves TORVIK.LST as it was, the old backup gone, and in TORVIK.NEW at
+//   most the kept records copied.
+// - Link the old list as TORVIK.BAK. A link never replaces a file: an old backup that stayed
+//   makes this fail with TORVIK.LST untouched and the new list complete in TORVIK.NEW.
+// - Rename TORVIK.NEW over TORVIK.LST in one step, so TORVIK.LST is never missing. A failure
+//   leaves the old list as TORVIK.LST and TORVIK.BAK, and the new one complete in TORVIK.NEW.
+// - Flush the directory, so that its new entries reach the disk too. A failure leaves the
+//   compaction done, only not known to be on the disk.
 void CompactFlagList(FlagKeepRule keep) {
-  // 1. The list is opened (rolled forward or created) first, so that nothing below erases
-  // TORVIK.BAK or empties TORVIK.NEW while TORVIK.LST is missing.
   OpenFlagList();
-  // 2. The previous backup goes; that it may not exist (or not go) is no failure here. A backup
-  // that stays makes step 7 fail, with the new list complete in TORVIK.NEW.
-  (void)DosErase(kFlagListBackupName);
-  // 3. Create truncates whatever an interrupted compaction left behind.
+  (void)DosErase(kFlagListBackupName);  // missing or staying: the link decides
   CheckIo(DosCreate(NewFlagList, kFlagListNewName));
   NewFlagList.faultsByRecord = true;
   Gathered.start = Gathered.end = 0;
-  // 4. The count is taken once, so the copy reads exactly the whole records present now. It is
-  // not cut to 16 bits: a longer list made elsewhere loses no record here.
   const int64_t count = CountWholeFlags();
-  // 5. Kept records go over unchanged, all 71 bytes, in their order, read and written a block
-  // at a time. On a failure the records gathered so far are written first, so TORVIK.NEW holds
-  // every kept record before the failed one.
   for (int64_t i = 0; i < count; ++i) {
     int code = ReadRecord();
     if (code == kDosOk && keep(FlagBuffer)) code = GatherRecord();
     if (code != kDosOk) {
-      (void)WriteGathered();
+      (void)WriteGathered();  // the failure reported is the record's own
       RunError(code);
     }
   }
   CheckIo(WriteGathered());
-  // 6. The new list is on the disk before it can become the list.
   CheckIo(DosCommit(NewFlagList));
   const int code = DosClose(NewFlagList);
   NewFlagList = DosFile{};
   CheckIo(code);
   CloseFlagList();
-  // 7. The old list keeps a second name as the backup; a link never replaces a file, so an old
-  // backup that stayed makes this fail with the list untouched.
   CheckIo(DosLink(kFlagListName, kFlagListBackupName));
-  // 8. The new list takes the place of the old in one step: TORVIK.LST is never missing.
   CheckIo(DosReplace(kFlagListNewName, kFlagListName));
-  // 9. The directory's new entries reach the disk too.
   CheckIo(DosCommitDirectory(kFlagListName));
 }

@@ -1,8 +1,8 @@
 // The flag list TORVIK.LST: a plain sequence of 71-byte records, handed to the callers one
 // record at a time through the one record buffer. Underneath, scans read whole records a block
 // at a time and a compaction writes its kept records a block at a time (fixed 64 KiB buffers);
-// injected faults still count records. Failures other than those the steps allow for end the
-// program with a run-time error.
+// injected faults still count records. A failure ends the program with a run-time error,
+// except where an operation below says otherwise.
 #pragma once
 
 #include <cstdint>

@@ -175,7 +175,7 @@ std::vector<std::string> PacketEntries(const std::string& packet) {
 ProgramEnded RunDoorInProcess() {
   // A port left open by an earlier run in this process is closed, as the end of that program
   // would have done.
-  if (DosIsOpen(PortFile.file)) TextClose(PortFile);
+  if (DosIsOpen(PortFile.file)) (void)TextClose(PortFile);  // the test reads what reached the port
   DropFlagListLockForTest();
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
@@ -185,7 +185,7 @@ ProgramEnded RunDoorInProcess() {
   } catch (const ProgramEnded& end) {
     ended = end;
   }
-  if (DosIsOpen(PortFile.file)) TextClose(PortFile);
+  if (DosIsOpen(PortFile.file)) (void)TextClose(PortFile);  // the test reads what reached the port
   return ended;
 }
 

@@ -324,7 +324,7 @@ TEST_F(FlagListTest, LeftoverLongerNewListHasNoEffect) {
   EXPECT_FALSE(FileExists(kFlagListNewName));
 }
 
-TEST_F(FlagListTest, BackupThatCannotGoFailsStep7WithTheNewListComplete) {
+TEST_F(FlagListTest, AnOldBackupThatStaysFailsTheLinkWithTheNewListComplete) {
   WriteFileBytes(kFlagListBackupName, "an older backup");
   MakeReadOnly(kFlagListBackupName);
   WriteFileBytes(kFlagListName, kList);
@@ -525,8 +525,8 @@ TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
 }
 
 TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
-  // Steps 2 to 6: the list stays as it was, the old backup is already gone, and TORVIK.NEW
-  // holds at most what was copied before the failure.
+  // From the erase of the old backup to the close of TORVIK.NEW: the list stays as it was, the
+  // old backup is already gone, and TORVIK.NEW holds at most what was copied before the failure.
   const struct {
     const char* what;
     DosFault fault;

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos_fault.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -256,59 +255,6 @@ TEST(DosError, ErrnoTable) {
     EXPECT_EQ(DosErrorFromErrno(c.errnoValue, c.op), c.code)
         << "errno " << c.errnoValue << " op " << static_cast<int>(c.op);
   }
-}
-
-class DosFaultTest : public ::testing::Test {
- protected:
-  void TearDown() override { ClearDosFaults(); }
-  TempDir dir;
-};
-
-TEST_F(DosFaultTest, ThirdWriteIsShortAndOthersAreWhole) {
-  InjectDosFault({DosOp::Write, "torvik.new", 2, kDosShortWrite});
-  DosFile other;
-  ASSERT_EQ(DosCreate(other, "OTHER.DAT"), kDosOk);
-  DosFile file;
-  ASSERT_EQ(DosCreate(file, "TORVIK.NEW"), kDosOk);
-  size_t put = 0;
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(DosWrite(other, "abcd", 4, &put), kDosOk);  // another file does not count
-    EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);
-    EXPECT_EQ(put, 4u);
-  }
-  EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);
-  EXPECT_EQ(put, 2u);
-  EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);  // used up
-  EXPECT_EQ(put, 4u);
-  EXPECT_EQ(DosClose(file), kDosOk);
-  EXPECT_EQ(DosClose(other), kDosOk);
-  EXPECT_EQ(ReadFileBytes("TORVIK.NEW"), "abcdabcdababcd");
-}
-
-TEST_F(DosFaultTest, RenameOpenReadAndCloseFail) {
-  WriteFileBytes("TORVIK.NEW", "0123456789");
-  InjectDosFault({DosOp::Rename, "TORVIK.NEW", 0, kDosAccessDenied});
-  EXPECT_EQ(DosRename("TORVIK.NEW", "TORVIK.LST"), kDosAccessDenied);
-  EXPECT_TRUE(FileExists("TORVIK.NEW"));
-  EXPECT_EQ(DosRename("TORVIK.NEW", "TORVIK.LST"), kDosOk);
-
-  InjectDosFault({DosOp::Open, "", 0, kDosTooManyOpenFiles, true});
-  DosFile file;
-  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Read), kDosTooManyOpenFiles);
-  EXPECT_EQ(DosOpen(file, "ANY.DAT", DosAccess::Read), kDosTooManyOpenFiles);  // repeats
-  ClearDosFaults();
-
-  InjectDosFault({DosOp::Read, "torvik.lst", 0, kDosShortRead});
-  InjectDosFault({DosOp::Read, "torvik.lst", 1, kDosReadFault});
-  InjectDosFault({DosOp::Close, "TORVIK.LST", 0, kDosWriteFault});
-  ASSERT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Read), kDosOk);
-  char buffer[8];
-  size_t got = 0;
-  EXPECT_EQ(DosRead(file, buffer, 8, &got), kDosOk);
-  EXPECT_EQ(got, 4u);
-  EXPECT_EQ(DosRead(file, buffer, 8, &got), kDosReadFault);
-  EXPECT_EQ(DosClose(file), kDosWriteFault);
-  EXPECT_FALSE(DosIsOpen(file));  // the descriptor is released all the same
 }
 
 }  // namespace

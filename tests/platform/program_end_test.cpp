@@ -1,6 +1,10 @@
 #include "platform/program_end.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -105,6 +109,50 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
     ASSERT_NE(line, 0) << c.needle;
     EXPECT_EQ(where, "main.cpp:" + std::to_string(line)) << report;
   }
+}
+
+void IgnoreSignal(int) {}
+
+// The break signals are installed without SA_RESTART, so a signal can interrupt the write of
+// the report to a full pipe: the report must still come out whole once the pipe drains.
+TEST(ProgramEnd, AnInterruptedReportIsWrittenWhole) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const int flags = fcntl(ends[1], F_GETFL);
+  fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, 'f');
+  size_t filled = 0;
+  for (ssize_t n; (n = write(ends[1], filler.data(), filler.size())) > 0;)
+    filled += static_cast<size_t>(n);
+  fcntl(ends[1], F_SETFL, flags);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignal;  // no SA_RESTART, as the terminal installs its own
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    dup2(ends[1], STDOUT_FILENO);
+    RunError(kDosAccessDenied);
+  }
+  close(ends[1]);
+  for (int i = 0; i < 10; ++i) {  // at least one arrives while the child waits for room
+    usleep(20000);
+    kill(child, SIGUSR1);
+  }
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kDosAccessDenied) << status;
+  ASSERT_GE(out.size(), filled);
+  const std::string report = out.substr(filled);
+  EXPECT_EQ(report.rfind("Runtime error 005 at ", 0), 0u) << report;
+  EXPECT_EQ(report.size(), std::strlen("Runtime error 005 at 0000:0000.\n")) << report;
 }
 
 }  // namespace

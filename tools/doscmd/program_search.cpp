@@ -15,7 +15,12 @@ bool IsPathName(std::string_view name) {
 
 bool FindProgram(std::string_view name, std::string_view searchPath, std::string& hostPath) {
   if (name.empty()) return false;
-  if (!IsPathName(name)) return FindOnSearchPath(name, searchPath, true, hostPath);
+  if (!IsPathName(name)) {
+    char found[kHostPathMax];
+    if (!FindOnSearchPath(name, searchPath, true, found)) return false;
+    hostPath = found;
+    return true;
+  }
   ResolvedName resolved;
   if (ResolveDosName(name, resolved) != kDosOk) return false;
   if (resolved.kind != DosNameKind::File || !IsExecutableFile(resolved.host)) return false;

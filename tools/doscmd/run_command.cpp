@@ -44,13 +44,16 @@ bool ApplyRedirection(const Redirection& redirection) {
       break;
   }
   if (result != kDosOk) {
-    if (DosIsOpen(file)) DosClose(file);
+    if (DosIsOpen(file)) (void)DosClose(file);  // the failure to report is the one above
     Complain(redirection.kind == RedirectKind::Input ? "File not found" : "File creation error");
     return false;
   }
-  int slot = redirection.kind == RedirectKind::Input ? STDIN_FILENO : STDOUT_FILENO;
-  bool placed = dup2(file.fd, slot) >= 0;
-  DosClose(file);
+  const bool input = redirection.kind == RedirectKind::Input;
+  bool placed = dup2(file.fd, input ? STDIN_FILENO : STDOUT_FILENO) >= 0;
+  const int closed = DosClose(file);
+  // An input is only read: its close loses nothing. An output is to be written, and a close
+  // that fails is a failure of that file like any other.
+  if (!input && closed != kDosOk) placed = false;
   if (!placed) Complain("File creation error");
   return placed;
 }

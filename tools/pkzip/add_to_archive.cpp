@@ -52,7 +52,7 @@ bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& p
     problem = "cannot read " + dosName;
     return false;
   }
-  DosClose(file);
+  (void)DosClose(file);  // opened only to see that it can be read: its close loses nothing
   hostPath = resolved.host;
   return true;
 }
@@ -60,7 +60,10 @@ bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& p
 }  // namespace
 
 bool FindZip(std::string_view searchPath, std::string& zipPath) {
-  return FindOnSearchPath("zip", searchPath, false, zipPath);
+  char found[kHostPathMax];
+  if (!FindOnSearchPath("zip", searchPath, false, found)) return false;
+  zipPath = found;
+  return true;
 }
 
 int AddToArchive(const PkzipRequest& request, std::string_view searchPath) {

@@ -1,0 +1,83 @@
+#include "platform/dos_fault.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dos_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class DosFaultTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearDosFaults(); }
+  TempDir dir;
+};
+
+TEST_F(DosFaultTest, ThirdWriteIsShortAndOthersAreWhole) {
+  InjectDosFault({DosOp::Write, "torvik.new", 2, kDosShortWrite});
+  DosFile other;
+  ASSERT_EQ(DosCreate(other, "OTHER.DAT"), kDosOk);
+  DosFile file;
+  ASSERT_EQ(DosCreate(file, "TORVIK.NEW"), kDosOk);
+  size_t put = 0;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(DosWrite(other, "abcd", 4, &put), kDosOk);  // another file does not count
+    EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);
+    EXPECT_EQ(put, 4u);
+  }
+  EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);
+  EXPECT_EQ(put, 2u);
+  EXPECT_EQ(DosWrite(file, "abcd", 4, &put), kDosOk);  // used up
+  EXPECT_EQ(put, 4u);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosClose(other), kDosOk);
+  EXPECT_EQ(ReadFileBytes("TORVIK.NEW"), "abcdabcdababcd");
+}
+
+TEST_F(DosFaultTest, RenameOpenReadAndCloseFail) {
+  WriteFileBytes("TORVIK.NEW", "0123456789");
+  InjectDosFault({DosOp::Rename, "TORVIK.NEW", 0, kDosAccessDenied});
+  EXPECT_EQ(DosRename("TORVIK.NEW", "TORVIK.LST"), kDosAccessDenied);
+  EXPECT_TRUE(FileExists("TORVIK.NEW"));
+  EXPECT_EQ(DosRename("TORVIK.NEW", "TORVIK.LST"), kDosOk);
+
+  InjectDosFault({DosOp::Open, "", 0, kDosTooManyOpenFiles, true});
+  DosFile file;
+  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Read), kDosTooManyOpenFiles);
+  EXPECT_EQ(DosOpen(file, "ANY.DAT", DosAccess::Read), kDosTooManyOpenFiles);  // repeats
+  ClearDosFaults();
+
+  InjectDosFault({DosOp::Read, "torvik.lst", 0, kDosShortRead});
+  InjectDosFault({DosOp::Read, "torvik.lst", 1, kDosReadFault});
+  InjectDosFault({DosOp::Close, "TORVIK.LST", 0, kDosWriteFault});
+  ASSERT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Read), kDosOk);
+  char buffer[8];
+  size_t got = 0;
+  EXPECT_EQ(DosRead(file, buffer, 8, &got), kDosOk);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(DosRead(file, buffer, 8, &got), kDosReadFault);
+  EXPECT_EQ(DosClose(file), kDosWriteFault);
+  EXPECT_FALSE(DosIsOpen(file));  // the descriptor is released all the same
+}
+
+// A fault that could never fire ends the test program, so that a test cannot pass because of
+// a fault that was silently dropped.
+TEST_F(DosFaultTest, AFaultThatCouldNeverFireEndsTheTestProgram) {
+  const std::string longest(79, 'N');
+  for (size_t i = 0; i < kMaxDosFaults; ++i) {
+    InjectDosFault({DosOp::Erase, i == 0 ? longest : "", 0, kDosAccessDenied, true});
+  }
+  EXPECT_DEATH(InjectDosFault({DosOp::Erase, "", 0, kDosWriteFault}),
+               "InjectDosFault: more than 16 faults at once");
+  WriteFileBytes(longest, "");
+  EXPECT_EQ(DosErase(longest), kDosAccessDenied);  // the longest name still matches
+  ClearDosFaults();
+  EXPECT_DEATH(InjectDosFault({DosOp::Erase, longest + "N", 0, kDosAccessDenied}),
+               "InjectDosFault: a name longer than 79 characters never matches");
+  InjectDosFault({DosOp::Erase, "", 0, kDosWriteFault});  // room again after the clear
+  EXPECT_EQ(DosErase(longest), kDosWriteFault);
+}
+
+}  // namespace
