@@ -32,7 +32,8 @@ void WriteStandardError(std::string_view text) {
 bool CutBackAppend(int start) {
   DosFile list;
   if (DosOpen(list, kFlagListName, DosAccess::ReadWrite) != kDosOk) return false;
-  const int code = DosTruncate(list, static_cast<int64_t>(start) * kFlagRecordSize);
+  const int code =
+      DosTruncate(list, static_cast<int64_t>(start) * static_cast<int64_t>(kFlagRecordSize));
   return DosClose(list) == kDosOk && code == kDosOk;
 }
 
