@@ -9,6 +9,7 @@
 
 namespace {
 
+// The records the list held when the append under way began (its end then); -1 when none is.
 int AppendStart = -1;
 
 }  // namespace
