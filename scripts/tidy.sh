@@ -22,7 +22,7 @@ printf '%s\0' "${sources[@]}" |
 # clang-tidy counts the warnings it suppressed in headers and system files on standard error.
 grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' "$log" || true
 if [ "$status" -ne 0 ]; then
-  echo "tidy: clang-tidy found problems in the ${#sources[@]} sources above" >&2
+  echo "tidy: the findings above fail the check (${#sources[@]} sources read)" >&2
   exit 1
 fi
 echo "tidy: ${#sources[@]} sources clean"
