@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# clang-tidy over every first-party source of a configured build (scripts/tidy.sh BUILD JOBS),
+# clang-tidy over every source of our own in a configured build (scripts/tidy.sh BUILD JOBS),
 # by .clang-tidy, JOBS files at a time. Quiet when nothing is found; otherwise the findings
 # and status 1. fuzz/ is not in the build's compile commands (it needs clang and TORVIK_FUZZ)
 # and is left out.
