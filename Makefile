@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test bench test-sanitize fuzz format clean install deb
+.PHONY: all deps build run test bench test-sanitize fuzz tidy format clean install deb
 
 all: build
 
@@ -61,8 +61,16 @@ fuzz:
 	@cmake --build build-fuzz
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# clang-tidy by .clang-tidy over every source of the normal build's configuration, the benches
+# included, in a folder of its own that is only configured, never built.
+tidy:
+	@scripts/install-deps.sh tidy
+	@cmake -S . -B build-tidy -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DTORVIK_BENCH=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@scripts/tidy.sh build-tidy $(JOBS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench build-deb build-fuzz
+	rm -rf build build-sanitize build-bench build-deb build-fuzz build-tidy

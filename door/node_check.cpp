@@ -150,7 +150,7 @@ char UnmappedDrive(std::string_view name) {
   char variable[] = "TORVIK_DRIVE_X";
   variable[sizeof variable - 2] = letter;
   const char* folder = std::getenv(variable);
-  return folder && *folder ? 0 : letter;
+  return folder && *folder ? '\0' : letter;
 }
 
 void CheckComspec() {
@@ -164,7 +164,8 @@ void CheckComspec() {
   const std::string value(comspec.View());
   ResolvedName host;
   if (ResolveDosName(comspec.View(), host) != kDosOk || !IsExecutableFile(host.host)) {
-    const bool dosStyle = UnmappedDrive(comspec.View()) != 0 || value.find('\\') != value.npos;
+    const bool dosStyle =
+        UnmappedDrive(comspec.View()) != 0 || value.find('\\') != std::string::npos;
     Report("FAIL", "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd", value.c_str(),
            dosStyle ? "is a DOS path, not a Linux one" : "names no program that can be run");
     return;

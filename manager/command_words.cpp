@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "manager/commands.h"
+#include "manager/flag_append.h"
 #include "manager/flag_listing.h"
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
@@ -71,24 +72,31 @@ uint8_t DeleteAnswer(const WordLine& line) {
   return (line.options & kDeleteOption) != 0 ? 'y' : 'n';
 }
 
-// Closes the list and lets go of its lock, the append under way (if any) done.
+// Closes the list and lets go of its lock.
 void LetGoOfList() {
   SetFileInHand(kFlagListName);
   CloseFlagList();
-  EndFlagAppend();
   UnlockFlagList();
 }
 
-// Takes the lock and opens the list, after a look at the read-only mark of every file the word
-// is going to change. Returns the record count, or -1 after a refusal (the lock let go).
-int OpenListUnderLock(std::initializer_list<const char*> changed) {
+// Takes the lock and looks at the read-only mark of every file the word is going to change;
+// false after a refusal, the lock let go.
+bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
   LockFlagList();
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {
       UnlockFlagList();
-      return Complain(-1, name, ": read-only");
+      Complain(kWordRefused, name, ": read-only");
+      return false;
     }
   }
+  return true;
+}
+
+// Takes the lock and opens the list, after the look at the read-only marks. Returns the
+// record count, or -1 after a refusal (the lock let go).
+int OpenListUnderLock(std::initializer_list<const char*> changed) {
+  if (!LockUnlessReadOnly(changed)) return -1;
   SetFileInHand(kFlagListName);
   OpenFlagList();
   const int count = CountFlags();
@@ -100,21 +108,29 @@ int OpenListUnderLock(std::initializer_list<const char*> changed) {
   return count;
 }
 
-// Opens the list to append `adding` records, when they fit; false after a refusal.
+// Opens the list at its end for `adding` records by the menu's own append path, when they fit;
+// false after a refusal. The append then ends with EndListAppend.
 bool OpenListToAppend(int adding) {
-  const int count = OpenListUnderLock({kFlagListName});
-  if (count < 0) return false;
-  if (count + adding > kFlagListMaxRecords) {
-    LetGoOfList();
+  if (!LockUnlessReadOnly({kFlagListName})) return false;
+  SetFileInHand(kFlagListName);
+  const FlagListRoom room = OpenFlagListAtEnd(adding);
+  UnlockFlagList();  // the append holds the lock on its own (the calls nest) until its end
+  if (room.fits) return true;
+  // A count that wrapped, to below zero or (past 65535 records) to a small number, says so.
+  if (room.count < 0 || room.count + adding <= kFlagListMaxRecords) {
+    Complain(kWordRefused, kFlagListName, ": more than 32767 records");
+  } else {
     char figures[64];
-    std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767", count,
-                  adding);
+    std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767",
+                  room.count, adding);
     Complain(kWordRefused, kFlagListName, figures);
-    return false;
   }
-  SeekFlag(count);
-  BeginFlagAppend(count);
-  return true;
+  return false;
+}
+
+void EndListAppend() {
+  SetFileInHand(kFlagListName);
+  CloseAppendedFlagList();
 }
 
 int AddWord(const WordLine& line) {
@@ -129,7 +145,7 @@ int AddWord(const WordLine& line) {
   if (!OpenListToAppend(1)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
   WriteFlag();
-  LetGoOfList();
+  EndListAppend();
   return kWordDone;
 }
 
@@ -167,7 +183,7 @@ int AddGroupWord(const WordLine& line) {
   if (!OpenListToAppend(lines)) return kWordRefused;
   SetFileInHand(groupName.View());
   if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
-    LetGoOfList();
+    EndListAppend();
     return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
   }
   CountedString<30> name;
@@ -179,7 +195,7 @@ int AddGroupWord(const WordLine& line) {
     SetFileInHand(groupName.View());
   }
   CloseGroupFile();
-  LetGoOfList();
+  EndListAppend();
   return kWordDone;
 }
 

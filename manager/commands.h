@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "manager/flag_append.h"
 #include "platform/counted_string.h"
 #include "shared/flaglist/flag_record.h"
 
@@ -40,9 +41,7 @@ bool KeepOtherUsers(const FlagRecord& record);
 // A and G open the list at their start, under the flag list's lock, only so that a missing list
 // exists from then on whatever is typed; they append later, when every question is answered.
 void MakeSureFlagListExists();
-// Takes the lock and opens the list at its end for `records` new ones. When they would take it
-// past kFlagListMaxRecords, nothing is opened or held: the light-red warning with the bell is
-// shown and the result is false.
+// OpenFlagListAtEnd (manager/flag_append.h) for A and G: when the `records` new ones would
+// take the list past kFlagListMaxRecords, the light-red warning with the bell is shown and the
+// result is false. CloseAppendedFlagList ends the append.
 bool OpenFlagListToAppend(int records);
-// Closes the list (flushing what was appended) and drops the lock.
-void CloseAppendedFlagList();

@@ -1,9 +1,18 @@
-// How A and G reach the flag list: each holds the lock only around its own work on the list,
+// How flags reach the list: each caller holds the lock only around its own work on the list,
 // never while a key is awaited, and appends at the end of the list as it stands at that moment.
+#include "manager/flag_append.h"
+
 #include "manager/commands.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
+
+namespace {
+
+// The records the list held when the append under way began (its end then); -1 when none is.
+int AppendStart = -1;
+
+}  // namespace
 
 void MakeSureFlagListExists() {
   LockFlagList();
@@ -12,26 +21,41 @@ void MakeSureFlagListExists() {
   UnlockFlagList();
 }
 
-bool OpenFlagListToAppend(int records) {
+FlagListRoom OpenFlagListAtEnd(int records) {
   LockFlagList();
   OpenFlagList();
-  if (!FlagListHasRoomFor(records)) {
+  // The room by the true count, which a list longer than 32767 records made elsewhere still has.
+  const bool fits = FlagListHasRoomFor(records);
+  const FlagListRoom room{CountFlags(), fits};
+  if (!room.fits) {
     CloseFlagList();
     UnlockFlagList();
-    SetForeground(12);
-    WriteText("TORVIK.LST is full: it holds at most ");
-    WriteNumber(kFlagListMaxRecords);
-    WriteText(" flags. Nothing was added.");
-    Bell();
-    EndLine();
-    SetForeground(11);
-    return false;
+    return room;
   }
-  SeekFlag(CountFlags());
-  return true;
+  SeekFlag(room.count);
+  AppendStart = room.count;
+  return room;
 }
 
 void CloseAppendedFlagList() {
+  // The append stays under way until the flush is done: a failing close still cuts it back.
   CloseFlagList();
+  AppendStart = -1;
   UnlockFlagList();
+}
+
+int FlagAppendStart() {
+  return AppendStart;
+}
+
+bool OpenFlagListToAppend(int records) {
+  if (OpenFlagListAtEnd(records).fits) return true;
+  SetForeground(12);
+  WriteText("TORVIK.LST is full: it holds at most ");
+  WriteNumber(kFlagListMaxRecords);
+  WriteText(" flags. Nothing was added.");
+  Bell();
+  EndLine();
+  SetForeground(11);
+  return false;
 }

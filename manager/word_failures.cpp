@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "manager/flag_append.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
@@ -17,8 +18,6 @@
 namespace {
 
 char FileInHand[81] = "TORVIK.LST";
-// The whole records the list held before the append under way; -1 when none is.
-int AppendStart = -1;
 
 void WriteStandardError(std::string_view text) {
   while (!text.empty()) {
@@ -28,18 +27,21 @@ void WriteStandardError(std::string_view text) {
   }
 }
 
-// Cuts the list back to the records it held before the append; false when that fails too.
-bool CutBackAppend() {
+// Cuts the list back to the `start` records it held before the append, so that neither a part
+// of a record nor a part of a group stays; false when that fails too.
+bool CutBackAppend(int start) {
   DosFile list;
   if (DosOpen(list, kFlagListName, DosAccess::ReadWrite) != kDosOk) return false;
-  const int code = DosTruncate(list, static_cast<int64_t>(AppendStart) * kFlagRecordSize);
+  const int code =
+      DosTruncate(list, static_cast<int64_t>(start) * static_cast<int64_t>(kFlagRecordSize));
   return DosClose(list) == kDosOk && code == kDosOk;
 }
 
 // Called in place of the run-time error report. The lock, if held, goes with the process.
 void ReportRunError(int status, bool runError, uint32_t /*location*/) {
   if (!runError) return;  // an orderly end goes on as usual
-  const bool cutBack = AppendStart < 0 || CutBackAppend();
+  const int appendStart = FlagAppendStart();
+  const bool cutBack = appendStart < 0 || CutBackAppend(appendStart);
   Complain(kWordRefused, FileInHand, ": ", FailureCause(status, FileInHand),
            cutBack ? "" : " (the records added so far stay)");
   _exit(kWordRefused);
@@ -60,14 +62,6 @@ void SetFileInHand(std::string_view dosName) {
   const size_t n = std::min(dosName.size(), sizeof FileInHand - 1);
   if (n > 0) std::memcpy(FileInHand, dosName.data(), n);
   FileInHand[n] = '\0';
-}
-
-void BeginFlagAppend(int count) {
-  AppendStart = count;
-}
-
-void EndFlagAppend() {
-  AppendStart = -1;
 }
 
 int Complain(int status, std::string_view a, std::string_view b, std::string_view c,

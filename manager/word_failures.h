@@ -18,11 +18,6 @@ void ReportFailuresOnStandardError();
 // The file that the next operations work on, named by the report of a failure.
 void SetFileInHand(std::string_view dosName);
 
-// An append begins at record `count`: a failure until EndFlagAppend cuts the list back to its
-// `count` whole records, so that neither a part of a record nor a part of a group stays.
-void BeginFlagAppend(int count);
-void EndFlagAppend();
-
 // "flagmgr: ", the parts one after another, a line end, on standard error; returns `status`.
 int Complain(int status, std::string_view a, std::string_view b = {}, std::string_view c = {},
              std::string_view d = {});

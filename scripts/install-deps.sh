@@ -18,6 +18,8 @@ have_cmd dpkg-deb || need+=(dpkg)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 # `make fuzz` asks for clang too (scripts/install-deps.sh fuzz): its libFuzzer comes with it.
 if [ "${1:-}" = fuzz ]; then have_cmd clang++ || need+=(clang); fi
+# `make tidy` asks for clang-tidy (scripts/install-deps.sh tidy).
+if [ "${1:-}" = tidy ]; then have_cmd clang-tidy || need+=(clang-tidy); fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -21,7 +21,7 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
   // Read-only files are an attribute of ours; give write back so the tree can go.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }

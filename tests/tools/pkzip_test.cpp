@@ -13,8 +13,8 @@
 
 namespace {
 
-ToolRun Pkzip(const std::vector<std::string>& args, std::string searchPath = ToolSearchPath(),
-              std::vector<std::string> env = {}) {
+ToolRun Pkzip(const std::vector<std::string>& args,
+              const std::string& searchPath = ToolSearchPath(), std::vector<std::string> env = {}) {
   env.push_back("PATH=" + searchPath);
   return RunTool(ToolPath("pkzip"), args, env);
 }

@@ -84,6 +84,7 @@ int RunProgramCommand(std::string_view command) {
     return 1;
   }
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   // Nothing is left to do after the program, so it takes this process's place: its status is

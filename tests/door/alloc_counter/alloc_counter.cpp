@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+// The names --wrap gives the real functions and their stand-ins start with two underscores.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 int __real_main(int argc, char** argv, char** envp);
 void __real_tzset();
@@ -33,6 +35,8 @@ void Note(const char* what, size_t size) {
   if (Report < 0 || Paused) return;
   char line[64];
   size_t length = std::strlen(what);
+  // The line is written by its length, never read up to a NUL.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(line, what, length);
   line[length++] = ' ';
   char digits[24];
@@ -101,3 +105,4 @@ void* __wrap_valloc(size_t size) {
   return __real_valloc(size);
 }
 }
+// NOLINTEND(bugprone-reserved-identifier)

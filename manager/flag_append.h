@@ -1,0 +1,21 @@
+// The one way flags are added to TORVIK.LST, for A and G and for the words add and add-group:
+// under the list's lock only for the append itself, at the end of the list as it is at that
+// moment, never past kFlagListMaxRecords, and closed with what was written flushed to the disk.
+#pragma once
+
+#include <cstdint>
+
+// What the list held when an append was asked for.
+struct FlagListRoom {
+  int16_t count;  // CountFlags(): past 32767 records the 16-bit count wraps
+  bool fits;      // the new records fit: the list is open at its end, under the lock
+};
+
+// Takes the lock and opens the list for `records` new ones. When they fit, the list stays open
+// at its end and the lock held until CloseAppendedFlagList; otherwise nothing is open or held.
+FlagListRoom OpenFlagListAtEnd(int records);
+// Closes the list (flushing what was appended), ends the append, and drops the lock.
+void CloseAppendedFlagList();
+
+// The records the list held when the append under way began; -1 while none is under way.
+int FlagAppendStart();
