@@ -15,10 +15,6 @@
 
 namespace {
 
-void MakeReadOnly(const char* path) {
-  chmod(path, 0444);
-}
-
 std::string ReadAll(std::string_view dosName) {
   DosFile file;
   if (DosOpen(file, dosName, DosAccess::Read) != kDosOk) return "<open failed>";

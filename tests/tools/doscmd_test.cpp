@@ -96,7 +96,7 @@ TEST(DoscmdRedirection, TargetsThatCannotBeOpenedStopTheCommand) {
   for (const FailureCase& c : cases) {
     TempDir dir;
     WriteFileBytes("LOCKED.TXT", "keep");
-    chmod("LOCKED.TXT", 0444);  // the read-only attribute
+    MakeReadOnly("LOCKED.TXT");
     ToolRun run = Doscmd({c.command});
     EXPECT_NE(run.status, 0) << c.command;
     EXPECT_EQ(run.err, c.message) << c.command;
