@@ -26,18 +26,24 @@ struct StoredFault {
 };
 
 StoredFault Faults[kMaxDosFaults];
+// How many of them are active. Most calls meet an empty table (every program outside the
+// tests, and a list's every record): they need not look at its slots.
+size_t ActiveFaults = 0;
 
 // The file operation at which the program is to die, read once; 0 for none.
 long KillAtOperation = -1;
 long OperationsSoFar = 0;
 
+void ReadKillSetting() {
+  if (KillAtOperation >= 0) return;
+  const char* value = std::getenv("TORVIK_KILL_AT_FILE_OP");
+  KillAtOperation = value ? std::strtol(value, nullptr, 10) : 0;
+  // Only this program dies there: the programs it starts count for themselves, from zero.
+  if (value) unsetenv("TORVIK_KILL_AT_FILE_OP");
+}
+
 void DieWhenAsked() {
-  if (KillAtOperation < 0) {
-    const char* value = std::getenv("TORVIK_KILL_AT_FILE_OP");
-    KillAtOperation = value ? std::strtol(value, nullptr, 10) : 0;
-    // Only this program dies there: the programs it starts count for themselves, from zero.
-    if (value) unsetenv("TORVIK_KILL_AT_FILE_OP");
-  }
+  ReadKillSetting();
   if (KillAtOperation > 0 && ++OperationsSoFar == KillAtOperation) raise(SIGKILL);
 }
 
@@ -58,6 +64,7 @@ void InjectDosFault(const DosFault& fault) {
   for (StoredFault& slot : Faults) {
     if (slot.active) continue;
     slot.active = true;
+    ++ActiveFaults;
     slot.op = fault.op;
     slot.nameLength = fault.name.size();
     if (slot.nameLength > 0) std::memcpy(slot.name, fault.name.data(), slot.nameLength);
@@ -74,11 +81,18 @@ void InjectDosFault(const DosFault& fault) {
 
 void ClearDosFaults() {
   for (StoredFault& slot : Faults) slot.active = false;
+  ActiveFaults = 0;
+}
+
+bool DosFaultSeamArmed() {
+  ReadKillSetting();
+  return ActiveFaults > 0 || KillAtOperation > 0;
 }
 
 int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
   DieWhenAsked();
   if (shortTransfer) *shortTransfer = false;
+  if (ActiveFaults == 0) return kDosOk;
   // Every matching fault counts this call, also when an earlier one fires on it, so that
   // each fault's `skip` means the same however many faults are set.
   int fired = kDosOk;
@@ -90,7 +104,10 @@ int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
       continue;
     }
     if (fired != kDosOk) continue;
-    if (!fault.repeat) fault.active = false;
+    if (!fault.repeat) {
+      fault.active = false;
+      --ActiveFaults;
+    }
     fired = fault.code;
   }
   const bool transfer = (op == DosOp::Read && fired == kDosShortRead) ||

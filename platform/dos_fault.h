@@ -34,3 +34,6 @@ void ClearDosFaults();
 // Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
 // when given, is set for the short-transfer codes.
 [[nodiscard]] int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
+// False when no fault waits and no kill is set, as in every run outside the tests: a caller
+// that asks once per record (the flag list) may then skip asking.
+[[nodiscard]] bool DosFaultSeamArmed();

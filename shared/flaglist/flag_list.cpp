@@ -54,6 +54,7 @@ void StartAtFirstRecord() {
 // The fault table's word on one record of `file`: 0, a code, or (with *half set) a record that
 // is to be moved only half.
 int RecordFault(const DosFile& file, DosOp op, bool* half) {
+  if (!DosFaultSeamArmed()) return kDosOk;  // the common case, asked of every record
   const int fault = TakeDosFault(op, file.name, half);
   return *half ? kDosOk : fault;
 }
