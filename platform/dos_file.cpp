@@ -1,4 +1,6 @@
-// DOS file operations over Linux descriptors.
+// DOS file operations on open files over Linux descriptors: open, create, read, write, seek,
+// size, truncate, close and commit. The operations on names alone (erase, rename, link,
+// replace, the directory's commit) are in dos_file_names.cpp.
 //
 // Every call first asks the fault table whether a test wants it to fail, then resolves the DOS
 // name, then works on the descriptor. The read-only attribute is the owner write bit, checked
@@ -6,7 +8,6 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,15 +18,12 @@
 #include "platform/dos_fault.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
+#include "platform/read_only_mode.h"
 
 namespace {
 
 int FromErrno(DosOp op) {
   return DosErrorFromErrno(errno, op);
-}
-
-bool ReadOnlyMode(mode_t mode) {
-  return (mode & S_IWUSR) == 0;
 }
 
 void Remember(DosFile& file, std::string_view dosName) {
@@ -97,26 +95,6 @@ int CheckOpened(int fd, bool writing) {
 
 int Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
-}
-
-// What an operation on a name does first: asks the fault table, then resolves the name.
-int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
-  const int code = TakeDosFault(op, dosName);
-  return code != kDosOk ? code : ResolveDosName(dosName, resolved);
-}
-
-// What a rename, link or replace does first: asks the fault table (by the source's name), then
-// resolves both names; neither may be a device.
-int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
-                  ResolvedName& target) {
-  int code = TakeDosFault(op, from);
-  if (code == kDosOk) code = ResolveDosName(from, source);
-  if (code == kDosOk) code = ResolveDosName(to, target);
-  if (code != kDosOk) return code;
-  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
-    return kDosAccessDenied;
-  }
-  return kDosOk;
 }
 
 int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
@@ -267,110 +245,10 @@ int DosClose(DosFile& file) {
   return kDosOk;
 }
 
-int DosErase(std::string_view dosName) {
-  ResolvedName resolved;
-  const int code = StartOneName(DosOp::Erase, dosName, resolved);
-  if (code != kDosOk) return code;
-  if (resolved.kind == DosNameKind::Device) return kDosAccessDenied;
-  struct stat info {};
-  if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Erase);
-  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
-  if (S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
-  if (unlink(resolved.host) != 0) return FromErrno(DosOp::Erase);
-  return kDosOk;
-}
-
-int DosRename(std::string_view from, std::string_view to) {
-  ResolvedName source;
-  ResolvedName target;
-  const int code = StartTwoNames(DosOp::Rename, from, to, source, target);
-  if (code != kDosOk) return code;
-  struct stat info {};
-  if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
-  // The target resolves to an existing file also when only its case differs: DOS sees the
-  // same name, and a rename never replaces.
-  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
-
-  if (renameat2(AT_FDCWD, source.host, AT_FDCWD, target.host, RENAME_NOREPLACE) == 0) {
-    return kDosOk;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FromErrno(DosOp::Rename);
-  // A file system without RENAME_NOREPLACE: link refuses an existing target just as well.
-  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Rename);
-  if (unlink(source.host) != 0) {
-    const int saved = errno;
-    (void)unlink(target.host);
-    return DosErrorFromErrno(saved, DosOp::Rename);
-  }
-  return kDosOk;
-}
-
-int DosLink(std::string_view from, std::string_view to) {
-  ResolvedName source;
-  ResolvedName target;
-  const int code = StartTwoNames(DosOp::Link, from, to, source, target);
-  if (code != kDosOk) return code;
-  struct stat info {};
-  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
-  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Link);
-  return kDosOk;
-}
-
-int DosReplace(std::string_view from, std::string_view to) {
-  ResolvedName source;
-  ResolvedName target;
-  const int code = StartTwoNames(DosOp::Replace, from, to, source, target);
-  if (code != kDosOk) return code;
-  if (rename(source.host, target.host) != 0) return FromErrno(DosOp::Replace);
-  return kDosOk;
-}
-
 int DosCommit(DosFile& file) {
   const int check = CheckOpenFile(file, DosOp::Commit);
   if (check != kDosOk) return check;
   if (file.device) return kDosOk;
   if (fsync(file.fd) != 0) return FromErrno(DosOp::Commit);
   return kDosOk;
-}
-
-int DosCommitDirectory(std::string_view dosName) {
-  ResolvedName resolved;
-  const int code = StartOneName(DosOp::Commit, dosName, resolved);
-  if (code != kDosOk) return code;
-  if (resolved.kind == DosNameKind::Device) return kDosOk;
-  // The directory is the host path up to its last '/', or the working directory.
-  char* slash = std::strrchr(resolved.host, '/');
-  if (slash == resolved.host) {
-    slash[1] = '\0';
-  } else if (slash) {
-    *slash = '\0';
-  } else {
-    std::strcpy(resolved.host, ".");
-  }
-  const int fd = open(resolved.host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FromErrno(DosOp::Commit);
-  const int synced = fsync(fd);
-  const int saved = errno;
-  close(fd);
-  // Some file systems cannot flush a directory on its own (EINVAL): their entries go with the
-  // files, and nothing more can be done.
-  if (synced != 0 && saved != EINVAL) return DosErrorFromErrno(saved, DosOp::Commit);
-  return kDosOk;
-}
-
-bool DosFileExists(std::string_view dosName) {
-  ResolvedName resolved;
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
-  if (resolved.kind == DosNameKind::Device) return true;
-  struct stat info {};
-  return lstat(resolved.host, &info) == 0;
-}
-
-bool DosIsReadOnly(std::string_view dosName) {
-  ResolvedName resolved;
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
-  if (resolved.kind == DosNameKind::Device) return false;
-  struct stat info {};
-  if (stat(resolved.host, &info) != 0) return false;
-  return S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
 }

@@ -1,0 +1,142 @@
+// DOS file operations on names alone: erase, rename, link, replace, the commit of a
+// directory, and the questions whether a name exists and is read-only. Each asks the fault
+// table first (a rename, link or replace by its source's name), then resolves the names.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_fault.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/read_only_mode.h"
+
+namespace {
+
+int FromErrno(DosOp op) {
+  return DosErrorFromErrno(errno, op);
+}
+
+// What an operation on a name does first: asks the fault table, then resolves the name.
+int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
+  const int code = TakeDosFault(op, dosName);
+  return code != kDosOk ? code : ResolveDosName(dosName, resolved);
+}
+
+// What a rename, link or replace does first: asks the fault table (by the source's name), then
+// resolves both names; neither may be a device.
+int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
+                  ResolvedName& target) {
+  int code = TakeDosFault(op, from);
+  if (code == kDosOk) code = ResolveDosName(from, source);
+  if (code == kDosOk) code = ResolveDosName(to, target);
+  if (code != kDosOk) return code;
+  if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+}  // namespace
+
+int DosErase(std::string_view dosName) {
+  ResolvedName resolved;
+  const int code = StartOneName(DosOp::Erase, dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return kDosAccessDenied;
+  struct stat info {};
+  if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Erase);
+  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
+  if (S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
+  if (unlink(resolved.host) != 0) return FromErrno(DosOp::Erase);
+  return kDosOk;
+}
+
+int DosRename(std::string_view from, std::string_view to) {
+  ResolvedName source;
+  ResolvedName target;
+  const int code = StartTwoNames(DosOp::Rename, from, to, source, target);
+  if (code != kDosOk) return code;
+  struct stat info {};
+  if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
+  // The target resolves to an existing file also when only its case differs: DOS sees the
+  // same name, and a rename never replaces.
+  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+
+  if (renameat2(AT_FDCWD, source.host, AT_FDCWD, target.host, RENAME_NOREPLACE) == 0) {
+    return kDosOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FromErrno(DosOp::Rename);
+  // A file system without RENAME_NOREPLACE: link refuses an existing target just as well.
+  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Rename);
+  if (unlink(source.host) != 0) {
+    const int saved = errno;
+    (void)unlink(target.host);
+    return DosErrorFromErrno(saved, DosOp::Rename);
+  }
+  return kDosOk;
+}
+
+int DosLink(std::string_view from, std::string_view to) {
+  ResolvedName source;
+  ResolvedName target;
+  const int code = StartTwoNames(DosOp::Link, from, to, source, target);
+  if (code != kDosOk) return code;
+  struct stat info {};
+  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+  if (link(source.host, target.host) != 0) return FromErrno(DosOp::Link);
+  return kDosOk;
+}
+
+int DosReplace(std::string_view from, std::string_view to) {
+  ResolvedName source;
+  ResolvedName target;
+  const int code = StartTwoNames(DosOp::Replace, from, to, source, target);
+  if (code != kDosOk) return code;
+  if (rename(source.host, target.host) != 0) return FromErrno(DosOp::Replace);
+  return kDosOk;
+}
+
+int DosCommitDirectory(std::string_view dosName) {
+  ResolvedName resolved;
+  const int code = StartOneName(DosOp::Commit, dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return kDosOk;
+  // The directory is the host path up to its last '/', or the working directory.
+  char* slash = std::strrchr(resolved.host, '/');
+  if (slash == resolved.host) {
+    slash[1] = '\0';
+  } else if (slash) {
+    *slash = '\0';
+  } else {
+    std::strcpy(resolved.host, ".");
+  }
+  const int fd = open(resolved.host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(DosOp::Commit);
+  const int synced = fsync(fd);
+  const int saved = errno;
+  close(fd);
+  // Some file systems cannot flush a directory on its own (EINVAL): their entries go with the
+  // files, and nothing more can be done.
+  if (synced != 0 && saved != EINVAL) return DosErrorFromErrno(saved, DosOp::Commit);
+  return kDosOk;
+}
+
+bool DosFileExists(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return true;
+  struct stat info {};
+  return lstat(resolved.host, &info) == 0;
+}
+
+bool DosIsReadOnly(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  struct stat info {};
+  if (stat(resolved.host, &info) != 0) return false;
+  return S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
+}
