@@ -1,0 +1,33 @@
+// What the checks of flagdoor --check share: the report of one check, and what the drop files
+// gave (the packet, the caller and the port), which the later checks look at.
+#pragma once
+
+#include "platform/counted_string.h"
+
+namespace node_check {
+
+// One line: the verdict ("OK", "WARN" or "FAIL") and what was found; any verdict but "OK"
+// makes the whole check fail.
+void Report(const char* verdict, const char* format, ...);
+
+// What a drop file gives the door, read by the door's own rules.
+struct DropFiles {
+  bool veldraRead = false, sfdoorsRead = false;
+  CountedString<40> packet, caller;
+  CountedString<4> port;
+};
+
+// The files (node_check_files.cpp): the two drop files, and the flag list with the file of
+// each of the caller's flags.
+void CheckVeldraCfg(DropFiles& drop);
+void CheckSfDoorsDat(DropFiles& drop);
+void CheckFlags(const DropFiles& drop);
+
+// The environment (node_check_environment.cpp): COMSPEC, a program on PATH, the packet's
+// folder and the caller's port.
+void CheckComspec();
+void CheckOnPath(const char* program, bool caseBlind, const char* hint);
+void CheckPacketFolder(const DropFiles& drop);
+void CheckPort(const DropFiles& drop);
+
+}  // namespace node_check
