@@ -25,20 +25,7 @@
 #include <utility>
 #include <vector>
 
-// One cell of the tmux screen. Colours are terminal palette numbers: -1 the terminal's
-// default, 0-7 the ANSI colours (SGR 30-37 / 40-47), 8-15 their bright forms (SGR 90-97 /
-// 100-107), 16-255 from SGR 38;5;n.
-struct TmuxCell {
-  std::string ch = " ";  // UTF-8 of the character shown
-  int fg = -1;
-  int bg = -1;
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
-};
-
-// The DOS colour (0-15) shown by an ANSI palette colour 0-15, or -1 for the terminal default.
-int DosColourOfAnsi(int ansi);
+#include "tests/support/tmux_cells.h"
 
 // The path of one of the project's programs or test programs in the build's bin folder
 // (inline: TORVIK_BIN_DIR is defined for the test programs, not for this library).
@@ -100,6 +87,14 @@ class TmuxSession {
   int Tmux(const std::vector<std::string>& args, std::string* out = nullptr);
 
  private:
+  // The steps of starting: the server's socket, the wrapper around the command, the server
+  // with its one session, and a check that the pane has the asked size. Each step that fails
+  // sets error_ and returns false.
+  void NameServer();
+  bool WriteWrapper(const std::string& command);
+  bool StartServer();
+  void CheckPaneSize();
+
   std::string socket_;
   std::string socketPath_;
   std::string dir_;  // the session's own files: wrapper script and exit status
@@ -107,7 +102,3 @@ class TmuxSession {
   TmuxOptions options_;
   bool serverStarted_ = false;
 };
-
-// Parses what `capture-pane -p -e` prints into rows x columns cells.
-std::vector<std::vector<TmuxCell>> ParseCapturedCells(const std::string& captured, int columns,
-                                                      int rows);
