@@ -1,0 +1,171 @@
+// The real flagdoor, run as a BBS node runs it (tests/door/door_program_fixture.h): a
+// flagged file missing or read-only, the configuration missing, a delivery that cannot be
+// packed, a log that cannot be written, and a break while the archiver runs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/door/door_fixture.h"
+#include "tests/door/door_program_fixture.h"
+#include "tests/support/code_location.h"
+#include "tests/support/temp_dir.h"
+
+using namespace door_program_test;
+
+namespace {
+
+TEST_F(DoorProgramTest, MissingFlaggedFileClearsItsFlagsAndHaltsWithoutClosingNotices) {
+  WriteFlagList({{"JOHN DOE", "GONE.TXT", "YES"}, {"JOHN DOE", "B.TXT", "NO"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "B.TXT", "NO"}}));
+  EXPECT_FALSE(FileExists(kPacket));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
+TEST_F(DoorProgramTest, ReadOnlyFlaggedFileCountsAsMissingAndIsKept) {
+  WriteFileBytes("A.TXT", "a");
+  MakeReadOnly("A.TXT");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "A.TXT", "YES"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"MARY", "A.TXT", "YES"}}));
+  EXPECT_TRUE(FileExists("A.TXT"));
+  EXPECT_FALSE(FileExists(kPacket));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
+TEST_F(DoorProgramTest, MissingConfigurationEndsBeforeAnyNotice) {
+  for (const char* missing : {"VELDRA.CFG", "SFDOORS.DAT"}) {
+    SCOPED_TRACE(missing);
+    TempDir fresh;
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+    std::remove(missing);
+
+    const ProgramRun run = Run();
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(pty.Drain(), "");
+    EXPECT_FALSE(FileExists("TORVIK.LST"));
+  }
+}
+
+// A delivery that did not reach the packet is no delivery: the flag stays for the next call.
+struct NotSentCase {
+  const char* what;
+  std::string packetBase;
+  std::string file;
+  bool withComspec;
+};
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const NotSentCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class DoorNotSent : public DoorProgramTest, public ::testing::WithParamInterface<NotSentCase> {};
+
+TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
+  const NotSentCase& c = GetParam();
+  WriteFileBytes("VELDRA.CFG", VeldraCfg(c.packetBase));
+  if (!c.withComspec) RemoveVariable(env, "COMSPEC");
+  WriteFileBytes(c.file, "a");
+  const std::vector<Flag> flags = {{"JOHN DOE", c.file, "YES"}};
+  WriteFlagList(flags);
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(pty.Drain(), c.withComspec ? kOpening + kFound + kClosing : "");
+  EXPECT_EQ(ReadFlags(), flags);
+  EXPECT_FALSE(FileExists("TORVIK.BAK"));  // no compaction ran
+  EXPECT_TRUE(FileExists(c.file));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+  EXPECT_EQ(PacketEntries(c.packetBase + ".QWK"), std::vector<std::string>{});
+  // Nothing the interpreter could have read as a redirection was made.
+  EXPECT_FALSE(FileExists("B.TXT"));
+  EXPECT_FALSE(FileExists("BBS.QWK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, DoorNotSent,
+    ::testing::Values(NotSentCase{"no_comspec", "JOHNBBS", "A.TXT", false},
+                      NotSentCase{"archiver_fails", "NODIR/JOHNBBS", "A.TXT", true},
+                      NotSentCase{"file_with_greater", "JOHNBBS", "A>B.TXT", true},
+                      NotSentCase{"file_with_less", "JOHNBBS", "A<B.TXT", true},
+                      NotSentCase{"file_with_pipe", "JOHNBBS", "A|B.TXT", true},
+                      NotSentCase{"file_with_tab", "JOHNBBS", "A\tB.TXT", true},
+                      NotSentCase{"packet_with_greater", "JOHN>BBS", "A.TXT", true},
+                      NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true},
+                      // Quoted, the tail would pass the loader's 126 characters and be cut.
+                      NotSentCase{"tail_too_long", std::string(36, '"'), std::string(35, '"'),
+                                  true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
+  WriteFileBytes("torvik.LOG", "earlier\r\n");
+  MakeReadOnly("torvik.LOG");
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 5);
+  EXPECT_TRUE(
+      std::regex_match(run.output, std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+      << run.output;
+  // The location names the failed open of the log in the real program, as built for a node.
+  if (access("/usr/bin/addr2line", X_OK) == 0 && run.output.size() > 30) {
+    const int line = SourceLineOf(
+        TORVIK_SOURCE_DIR "/door/delivery_log.cpp",
+        "CheckIo(opened == kDosFileNotFound ? TextCreate(LogFile, kLogName) : opened)");
+    EXPECT_EQ(Addr2Line(TORVIK_BIN_DIR "/flagdoor", run.output.substr(21, 9)),
+              "delivery_log.cpp:" + std::to_string(line));
+  }
+  // The delivery itself is complete; only the closing notices are missing.
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{});
+  EXPECT_FALSE(FileExists("A.TXT"));
+  EXPECT_EQ(ReadFileBytes("torvik.LOG"), "earlier\r\n");
+}
+
+// Ctrl-Break while the archiver runs takes effect once it has ended, at the door's own next
+// console write: a break never cuts a child program off half way through the packet.
+TEST_F(DoorProgramTest, BreakDuringTheArchiverWaitsForItsEnd) {
+  const std::string archiver = dir.path() + "/breaking";
+  WriteFileBytes(archiver,
+                 "#!/bin/sh\n"
+                 "case \"$1\" in\n"
+                 "  '/c pkzip'*) echo packing; kill -INT $PPID; sleep 0.3; echo still packing;\n"
+                 "               sleep 0.3; echo done; : > PACKED ;;\n"
+                 "  *) exec " +
+                     std::string(TORVIK_BIN_DIR) +
+                     "/doscmd \"$@\" ;;\n"
+                     "esac\n");
+  chmod(archiver.c_str(), 0755);
+  SetVariable(env, "COMSPEC", archiver);
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+
+  const ProgramRun run = Run();
+
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(FileExists("PACKED"));  // the archiver ran to its end before the door ended
+  EXPECT_EQ(pty.Drain(), kOpening + kFound);
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}}));
+  EXPECT_FALSE(FileExists("torvik.LOG"));
+}
+
+}  // namespace
