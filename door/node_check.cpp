@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "door/node_check_parts.h"
+#include "door/node_checks.h"
 
 namespace {
 

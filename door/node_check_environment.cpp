@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/node_check_parts.h"
+#include "door/node_checks.h"
 #include "door/run_command.h"
 #include "platform/counted_string.h"
 #include "platform/dos_error.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "door/node_check_parts.h"
+#include "door/node_checks.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
