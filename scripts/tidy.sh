@@ -19,6 +19,8 @@ trap 'rm -f "$log"' EXIT
 status=0
 printf '%s\0' "${sources[@]}" |
   xargs -0 -n 1 -P "$jobs" clang-tidy -p "$build" --quiet >"$log" 2>&1 || status=1
+# A .clang-tidy that does not parse is reported and then passed over, with status 0.
+if grep -q '^Error parsing ' "$log"; then status=1; fi
 # clang-tidy counts the warnings it suppressed in headers and system files on standard error.
 grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' "$log" || true
 if [ "$status" -ne 0 ]; then
