@@ -3,6 +3,8 @@
 
 #include "platform/counted_string.h"
 
+constexpr const char* kDeliveryLogName = "torvik.LOG";
+
 // Appends "<stamp>  <ServedFile> sent to <CallerName>" and a line end, creating the log when
 // it cannot be opened for appending.
 void WriteDeliveryLog();

@@ -7,6 +7,7 @@
 #include "door/delivery_log.h"
 #include "door/door_state.h"
 #include "door/run_command.h"
+#include "door/served_file_keep.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
@@ -144,16 +145,8 @@ void ClearServedFlag() {
   ServedKey.Assign(CallerName);
   CompactFlagList(KeepOtherFlags);
   if (!DeleteAfterSending) return;
-
-  // Another user's flag for the same file keeps it. The open is not tested here: a list that
-  // did not open fails at the count.
-  (void)OpenExistingFlagList();
-  const int16_t count = CountFlags();
-  for (int16_t i = 0; i < count; ++i) {
-    ReadFlag();
-    if (FlagBuffer.FileToSend == ServedFile) DeleteAfterSending = false;
-  }
-  CloseFlagList();
+  // Another flag for the same file keeps it, and so does being one of the door's own files.
+  if (ServedFileMustStay()) DeleteAfterSending = false;
 
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a

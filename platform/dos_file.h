@@ -53,3 +53,6 @@ bool DosIsOpen(const DosFile& file);
 bool DosFileExists(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).
 bool DosIsReadOnly(std::string_view dosName);
+// True when both names reach one existing file, however they are spelt ("FILES\X.TXT" and
+// "files/x.txt", ".\NEWS.TXT" and "NEWS.TXT") or by a second link. A device is no file.
+bool DosSameFile(std::string_view a, std::string_view b);

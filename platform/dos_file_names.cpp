@@ -140,3 +140,22 @@ bool DosIsReadOnly(std::string_view dosName) {
   if (stat(resolved.host, &info) != 0) return false;
   return S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
 }
+
+namespace {
+
+// The file a name reaches (links followed); false when it reaches none or a device.
+bool FileIdentity(std::string_view dosName, struct stat& info) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  return stat(resolved.host, &info) == 0;
+}
+
+}  // namespace
+
+bool DosSameFile(std::string_view a, std::string_view b) {
+  struct stat first {};
+  struct stat second {};
+  if (!FileIdentity(a, first) || !FileIdentity(b, second)) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -100,8 +101,47 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "A.TXT", "NO"}},
                                  false,
                                  {{"MARY", "A.TXT", "NO"}}},
-                      DeleteCase{"lower_case_yes", {{"JOHN DOE", "A.TXT", "yes"}}, false, {}}),
+                      DeleteCase{"lower_case_yes", {{"JOHN DOE", "A.TXT", "yes"}}, false, {}},
+                      // Another spelling of the same file is the same file.
+                      DeleteCase{"other_spelling_keeps_it",
+                                 {{"JOHN DOE", "A.TXT", "YES"}, {"MARY", ".\\A.TXT", "NO"}},
+                                 false,
+                                 {{"MARY", ".\\A.TXT", "NO"}}},
+                      DeleteCase{"other_separator_keeps_it",
+                                 {{"JOHN DOE", "A.TXT", "YES"}, {"MARY", "./A.TXT", "NO"}},
+                                 false,
+                                 {{"MARY", "./A.TXT", "NO"}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+// A file the door itself works with is sent when flagged, but never erased: the list, the
+// drop files and the log stay whatever the flag asked.
+TEST_F(DoorProgramTest, NeverErasesItsOwnFiles) {
+  for (const char* own : {"TORVIK.LST", "SFDOORS.DAT", "VELDRA.CFG", "torvik.LOG"}) {
+    SCOPED_TRACE(own);
+    WriteFileBytes("torvik.LOG", "earlier\r\n");
+    std::remove(kPacket.c_str());
+    WriteFlagList({{"JOHN DOE", own, "YES"}, {"MARY", "A.TXT", "NO"}});
+
+    EXPECT_EQ(Run().status, 0);
+
+    EXPECT_TRUE(FileExists(own));
+    EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{own});
+    EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"MARY", "A.TXT", "NO"}}));
+  }
+}
+
+// The served file in a folder, flagged for another user as the same file spelt otherwise.
+TEST_F(DoorProgramTest, KeepsAFileAnotherFlagNamesInOtherWords) {
+  mkdir("FILES", 0755);
+  WriteFileBytes("FILES/X.TXT", "x");
+  WriteFlagList({{"JOHN DOE", "FILES\\X.TXT", "YES"}, {"MARY", "FILES/X.TXT", "NO"}});
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"X.TXT"});
+  EXPECT_TRUE(FileExists("FILES/X.TXT"));
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"MARY", "FILES/X.TXT", "NO"}}));
+}
 
 struct NothingServedCase {
   const char* what;

@@ -129,7 +129,7 @@ TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   if (access("/usr/bin/addr2line", X_OK) == 0 && run.output.size() > 30) {
     const int line = SourceLineOf(
         TORVIK_SOURCE_DIR "/door/delivery_log.cpp",
-        "CheckIo(opened == kDosFileNotFound ? TextCreate(LogFile, kLogName) : opened)");
+        "CheckIo(opened == kDosFileNotFound ? TextCreate(LogFile, kDeliveryLogName) : opened)");
     EXPECT_EQ(Addr2Line(TORVIK_BIN_DIR "/flagdoor", run.output.substr(21, 9)),
               "delivery_log.cpp:" + std::to_string(line));
   }

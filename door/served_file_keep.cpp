@@ -1,0 +1,55 @@
+#include "door/served_file_keep.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "door/delivery_log.h"
+#include "door/door_state.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
+
+namespace {
+
+// The last component of a DOS name: what follows its last '\', '/' or drive colon.
+std::string_view LastComponent(std::string_view name) {
+  const size_t cut = name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+// Another spelling of the served file reaches it under the same last component (case-blind),
+// so only those names are resolved: a list of 32767 flags costs no more than a few lookups.
+bool NamesServedFile(const CountedString<35>& name) {
+  if (name == ServedFile) return true;
+  if (!DosNamesEqual(LastComponent(name.View()), LastComponent(ServedFile.View()))) {
+    return false;
+  }
+  return DosSameFile(name.View(), ServedFile.View());
+}
+
+bool IsOwnFile() {
+  const std::string_view own[] = {kFlagListName,     kFlagListBackupName, kFlagListNewName,
+                                  kFlagListLockName, kDeliveryLogName,    "SFDOORS.DAT",
+                                  "VELDRA.CFG",      PacketName.View()};
+  for (const std::string_view name : own) {
+    if (DosSameFile(name, ServedFile.View())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ServedFileMustStay() {
+  if (IsOwnFile()) return true;
+  // The open is not tested here: a list that did not open fails at the count.
+  (void)OpenExistingFlagList();
+  const int16_t count = CountFlags();
+  bool named = false;
+  for (int16_t i = 0; i < count; ++i) {
+    ReadFlag();
+    if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
+  }
+  CloseFlagList();
+  return named;
+}
