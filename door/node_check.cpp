@@ -39,6 +39,7 @@ bool RunNodeCheck() {
   CheckPacketFolder(drop);
   CheckPort(drop);
   CheckFlags(drop);
+  CheckLog();
   std::printf(AllPassed ? "All checks passed.\n" : "Some checks did not pass; see above.\n");
   return AllPassed;
 }

@@ -1,6 +1,7 @@
 // flagdoor --check, the checks of the environment: COMSPEC, the programs on PATH, the folder
 // that will hold the packet, and the caller's port.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,9 +20,7 @@
 #include "platform/search_path.h"
 
 namespace node_check {
-namespace {
 
-// A DOS name "X:..." whose drive has no TORVIK_DRIVE_X: the letter, or 0.
 char UnmappedDrive(std::string_view name) {
   if (name.size() < 2 || name[1] != ':') return 0;
   const char letter = DosUpper(name[0]);
@@ -31,8 +30,6 @@ char UnmappedDrive(std::string_view name) {
   const char* folder = std::getenv(variable);
   return folder && *folder ? '\0' : letter;
 }
-
-}  // namespace
 
 void CheckComspec() {
   const CountedString<255> comspec = GetEnvironmentValue("comspec");
@@ -121,7 +118,17 @@ void CheckPort(const DropFiles& drop) {
            variable);
     return;
   }
+  // The door writes the notices: a directory or a descriptor open for reading only takes none.
+  struct stat info {};
+  const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  const bool readOnly = inherited >= 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
   if (inherited < 0) close(fd);
+  if (directory || readOnly) {
+    Report("FAIL", "port %.*s: %s (from %s) %s; set %s to the caller's device",
+           static_cast<int>(port.size()), port.data(), host, source,
+           directory ? "is a directory, not a device" : "is open for reading only", variable);
+    return;
+  }
   Report("OK", "port %.*s: %s (from %s) opens", static_cast<int>(port.size()), port.data(), host,
          source);
 }

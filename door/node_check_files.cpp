@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "door/delivery_log.h"
 #include "door/node_checks.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
@@ -115,6 +116,48 @@ void CheckSfDoorsDat(DropFiles& drop) {
   }
 }
 
+namespace {
+
+// One file of the caller's flags; the first is the one the door serves on its next run.
+void CheckFlaggedFile(std::string_view file, bool first) {
+  const int length = static_cast<int>(file.size());
+  const char* outcome = first ? "the door would clear its flags and halt on the next run"
+                              : "when its turn comes the door would clear its flags and halt";
+  DosFile flagged;
+  if (DosOpen(flagged, file, DosAccess::ReadWrite) == kDosOk) {
+    (void)DosClose(flagged);
+    Report("OK", "flagged file \"%.*s\" found", length, file.data());
+  } else if (const char drive = UnmappedDrive(file)) {
+    Report("FAIL",
+           "flagged file \"%.*s\": drive %c: is not mapped; set TORVIK_DRIVE_%c to the folder "
+           "that stands for %c: (otherwise %s)",
+           length, file.data(), drive, drive, drive, outcome);
+  } else {
+    Report("FAIL", "flagged file \"%.*s\" is missing, read-only or held by another program: %s",
+           length, file.data(), outcome);
+  }
+}
+
+}  // namespace
+
+void CheckLog() {
+  if (!DosFileExists(kDeliveryLogName)) {
+    Report("OK", "%s not there yet: the door creates it at the first delivery", kDeliveryLogName);
+    return;
+  }
+  TextFile log;
+  const int opened = TextAppend(log, kDeliveryLogName);
+  if (opened == kDosOk) (void)TextClose(log);
+  if (opened != kDosOk) {
+    Report("FAIL",
+           "%s cannot be opened for appending (DOS error %d): the door would send the file and "
+           "then stop with a run-time error before logging; make it writable (chmod u+w)",
+           kDeliveryLogName, opened);
+    return;
+  }
+  Report("OK", "%s can be appended to", kDeliveryLogName);
+}
+
 // The flag list, and the file of each of the caller's flags.
 void CheckFlags(const DropFiles& drop) {
   DosFile list;
@@ -142,17 +185,7 @@ void CheckFlags(const DropFiles& drop) {
          got == sizeof record) {
     if (!(record.UserName == drop.caller) || record.FileToSend.Empty()) continue;
     ++callerFlags;
-    const std::string_view file = record.FileToSend.View();
-    DosFile flagged;
-    if (DosOpen(flagged, file, DosAccess::ReadWrite) == kDosOk) {
-      (void)DosClose(flagged);
-      Report("OK", "flagged file \"%.*s\" found", static_cast<int>(file.size()), file.data());
-    } else {
-      Report("FAIL",
-             "flagged file \"%.*s\" is missing, read-only or held by another program: the door "
-             "would clear its flags and halt",
-             static_cast<int>(file.size()), file.data());
-    }
+    CheckFlaggedFile(record.FileToSend.View(), callerFlags == 1);
   }
   (void)DosClose(list);
   if (drop.sfdoorsRead && callerFlags == 0) {

@@ -2,6 +2,8 @@
 // gave (the packet, the caller and the port), which the later checks look at.
 #pragma once
 
+#include <string_view>
+
 #include "platform/counted_string.h"
 
 namespace node_check {
@@ -29,5 +31,9 @@ void CheckComspec();
 void CheckOnPath(const char* program, bool caseBlind, const char* hint);
 void CheckPacketFolder(const DropFiles& drop);
 void CheckPort(const DropFiles& drop);
+// The log torvik.LOG: missing (the door creates it) or open for appending.
+void CheckLog();
+// A DOS name "X:..." whose drive has no TORVIK_DRIVE_X: the letter, or 0.
+char UnmappedDrive(std::string_view name);
 
 }  // namespace node_check

@@ -85,6 +85,19 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
        "FAIL  TORVIK.LST cannot be opened for reading and writing"},
       {"no SFDOORS.DAT", [](auto&) { std::filesystem::remove("SFDOORS.DAT"); },
        "FAIL  SFDOORS.DAT not found"},
+      {"directory as port", [](auto& e) { SetVariable(e, "TORVIK_COM1", "/tmp"); },
+       "FAIL  port COM1: /tmp (from TORVIK_COM1) is a directory, not a device"},
+      {"flagged file on an unmapped drive",
+       [](auto&) {
+         WriteFlagList({{"JOHN DOE", "D:\\FILES\\NEWS.ZIP", "NO"}});
+       },
+       "FAIL  flagged file \"D:\\FILES\\NEWS.ZIP\": drive D: is not mapped; set TORVIK_DRIVE_D"},
+      {"read-only log",
+       [](auto&) {
+         WriteFileBytes("torvik.LOG", "earlier\r\n");
+         MakeReadOnly("torvik.LOG");
+       },
+       "FAIL  torvik.LOG cannot be opened for appending"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
