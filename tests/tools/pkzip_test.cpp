@@ -140,6 +140,22 @@ TEST(Pkzip, RefusesWithAMessageAndLeavesNoArchive) {
   }
 }
 
+// A packet marked read-only stays as it was, with or without an extension.
+TEST(Pkzip, LeavesAReadOnlyArchiveAsItWas) {
+  for (const char* packet : {"OLD.QWK", "OLDPACK"}) {
+    TempDir dir;
+    WriteFileBytes("here.txt", "here");
+    ASSERT_EQ(Pkzip({packet, "here.txt"}).status, 0);
+    const std::string before = ReadFileBytes(packet);
+    MakeReadOnly(packet);
+    WriteFileBytes("new.txt", "new");
+    const ToolRun run = Pkzip({packet, "new.txt"});
+    EXPECT_EQ(run.status, 1) << packet;
+    EXPECT_EQ(run.err, std::string("pkzip: cannot update ") + packet + ": read-only\n");
+    EXPECT_EQ(ReadFileBytes(packet), before) << packet;
+  }
+}
+
 TEST(Pkzip, ZipsOwnFailureStatusIsPassedOn) {
   TempDir dir;
   WriteFileBytes("BROKEN.QWK", "this is not a zip archive");

@@ -74,6 +74,9 @@ int AddToArchive(const PkzipRequest& request, std::string_view searchPath) {
   if (archive.kind != DosNameKind::File) {
     return Fail(request.archive + " is a device, not an archive");
   }
+  // An archive marked read-only is not written, as no other read-only file is.
+  if (DosIsReadOnly(request.archive))
+    return Fail("cannot update " + request.archive + ": read-only");
   std::vector<std::string> hostFiles;
   for (const std::string& dosName : request.files) {
     std::string hostPath, problem;
