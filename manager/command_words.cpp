@@ -14,6 +14,7 @@
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
 #include "manager/word_failures.h"
+#include "manager/word_list_access.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
@@ -42,8 +43,12 @@ bool TakeText(const WordLine& line, int index, const char* what, CountedString<4
   char bytes[kLongestArgument];
   const char* arg = line.args[index];
   const int length = Utf8ToCp437(arg, bytes, kLongestArgument);
+  if (length == kNotUtf8) {
+    Complain(kWordBadLine, line.word, ": the ", what, " is not UTF-8 text");
+    return false;
+  }
   if (length < 0) {
-    Complain(kWordBadLine, line.word, ": the ", what, " is not text that code page 437 holds");
+    Complain(kWordBadLine, line.word, ": the ", what, " holds a character code page 437 lacks");
     return false;
   }
   if (length > kLongestArgument) {
@@ -70,67 +75,6 @@ bool FileFoundOrForced(const WordLine& line, std::string_view storedName) {
 
 uint8_t DeleteAnswer(const WordLine& line) {
   return (line.options & kDeleteOption) != 0 ? 'y' : 'n';
-}
-
-// Closes the list and lets go of its lock.
-void LetGoOfList() {
-  SetFileInHand(kFlagListName);
-  CloseFlagList();
-  UnlockFlagList();
-}
-
-// Takes the lock and looks at the read-only mark of every file the word is going to change;
-// false after a refusal, the lock let go.
-bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
-  LockFlagList();
-  for (const char* name : changed) {
-    if (DosIsReadOnly(name)) {
-      UnlockFlagList();
-      Complain(kWordRefused, name, ": read-only");
-      return false;
-    }
-  }
-  return true;
-}
-
-// Takes the lock and opens the list, after the look at the read-only marks. Returns the
-// record count, or -1 after a refusal (the lock let go).
-int OpenListUnderLock(std::initializer_list<const char*> changed) {
-  if (!LockUnlessReadOnly(changed)) return -1;
-  SetFileInHand(kFlagListName);
-  OpenFlagList();
-  const int count = CountFlags();
-  if (count < 0) {
-    // Past 32767 the count wraps: a word that went on would see the wrong records.
-    LetGoOfList();
-    return Complain(-1, kFlagListName, ": more than 32767 records");
-  }
-  return count;
-}
-
-// Opens the list at its end for `adding` records by the menu's own append path, when they fit;
-// false after a refusal. The append then ends with EndListAppend.
-bool OpenListToAppend(int adding) {
-  if (!LockUnlessReadOnly({kFlagListName})) return false;
-  SetFileInHand(kFlagListName);
-  const FlagListRoom room = OpenFlagListAtEnd(adding);
-  UnlockFlagList();  // the append holds the lock on its own (the calls nest) until its end
-  if (room.fits) return true;
-  // A count that wrapped, to below zero or (past 65535 records) to a small number, says so.
-  if (room.count < 0 || room.count + adding <= kFlagListMaxRecords) {
-    Complain(kWordRefused, kFlagListName, ": more than 32767 records");
-  } else {
-    char figures[64];
-    std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767",
-                  room.count, adding);
-    Complain(kWordRefused, kFlagListName, figures);
-  }
-  return false;
-}
-
-void EndListAppend() {
-  SetFileInHand(kFlagListName);
-  CloseAppendedFlagList();
 }
 
 int AddWord(const WordLine& line) {
@@ -207,14 +151,17 @@ int ListWord(const WordLine& line) {
     if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
     NameToClear.Assign(userName);
   }
-  const int count = OpenListUnderLock({kFlagListName});
+  // No list (and none to roll forward) holds no flags: a listing run in the wrong folder
+  // leaves no list and no lock file behind there.
+  const bool noList = !DosFileExists(kFlagListName) && !DosFileExists(kFlagListNewName);
+  const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
   for (int i = 0; i < count; ++i) {
     ReadFlag();
     if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
   }
-  LetGoOfList();
+  if (!noList) LetGoOfList();
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
 }

@@ -41,6 +41,10 @@ void AnswerInfoRequest(int argc, char** argv, const char* program, const char* u
       PrintVersion(program);
       break;
   }
-  std::fflush(stdout);
+  // A help text that could not be written (a full disk, a closed pipe) is no answer.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write to standard output\n", program);
+    std::exit(1);
+  }
   std::exit(0);
 }

@@ -81,16 +81,16 @@ int Utf8ToCp437(std::string_view text, char* out, int capacity) {
                         : lead >= 0xC2 && lead <= 0xDF ? 2
                         : lead >= 0xE0 && lead <= 0xEF ? 3
                                                        : 0;
-    if (size == 0 || i + size > text.size()) return -1;  // glyphs need at most 3 bytes
+    if (size == 0 || i + size > text.size()) return kNotUtf8;  // glyphs need at most 3 bytes
     char32_t code = size == 1 ? lead : lead & (size == 2 ? 0x1F : 0x0F);
     for (size_t k = 1; k < size; ++k) {
       const auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return -1;
+      if ((next & 0xC0) != 0x80) return kNotUtf8;
       code = (code << 6) | (next & 0x3F);
     }
-    if (size == 3 && code < 0x800) return -1;  // an overlong form is no character
+    if (size == 3 && code < 0x800) return kNotUtf8;  // an overlong form is no character
     const int byte = UnicodeToCp437(code);
-    if (byte < 0) return -1;
+    if (byte < 0) return kNotInCp437;
     if (length < capacity) out[length] = static_cast<char>(byte);
     ++length;
     i += size;

@@ -14,6 +14,9 @@ size_t Cp437ToUtf8(uint8_t byte, char* out);
 int UnicodeToCp437(char32_t codePoint);
 // Turns UTF-8 text into code page 437 bytes, as typed text becomes keys: ASCII stays itself,
 // every other character becomes its code page 437 byte. Writes at most `capacity` bytes and
-// returns how many the whole text needs (more than `capacity` when it does not fit), or -1
-// when the text is not UTF-8 or holds a character that code page 437 lacks.
+// returns how many the whole text needs (more than `capacity` when it does not fit), or
+// kNotUtf8 when the text is not UTF-8, or kNotInCp437 when it holds a character that code page
+// 437 lacks.
+constexpr int kNotUtf8 = -1;
+constexpr int kNotInCp437 = -2;
 int Utf8ToCp437(std::string_view text, char* out, int capacity);

@@ -2,7 +2,9 @@
 // answers on standard output, ends with status 0, and leaves every file and the caller's port
 // as they were. Any other argument is ignored, as a BBS passes its own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +55,17 @@ TEST_F(InfoArguments, AnswerWithoutTouchingAnyFile) {
     }
     EXPECT_EQ(DirectorySnapshot(), before);
     EXPECT_EQ(pty.Drain(), "");
+  }
+}
+
+// A help text that cannot be written is a failure, not an answer.
+TEST_F(InfoArguments, AnAnswerThatCannotBeWrittenFails) {
+  for (const char* program : {"flagdoor", "flagmgr", "doscmd", "pkzip"}) {
+    const std::string command =
+        std::string(TORVIK_BIN_DIR) + "/" + program + " --help >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << program;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << program;
   }
 }
 

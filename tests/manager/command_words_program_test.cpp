@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manager/command_words.h"
@@ -54,10 +55,9 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
       {{"add", "bob", ""}, 2, "add: the file name is empty"},
       {{"add", "\xe6\x97\xa5", "report.txt"},
        2,
-       "add: the user name is not text that code page 437 holds"},
-      {{"add", "b\xffo", "report.txt"},
-       2,
-       "add: the user name is not text that code page 437 holds"},
+       "add: the user name holds a character code page 437 lacks"},
+      {{"add", "b\xffo", "report.txt"}, 2, "add: the user name is not UTF-8 text"},
+      {{"add", "caf\xe9", "report.txt"}, 2, "add: the user name is not UTF-8 text"},
       {{"add-group", "2"},
        2,
        "add-group: missing argument; usage: flagmgr add-group N FILE [--delete] [--force]"},
@@ -158,6 +158,19 @@ TEST_F(CommandWords, ListWritesUtf8LinesOrJsonInListOrder) {
     EXPECT_EQ(run.status, 0) << c.args.back();
     EXPECT_EQ(run.out, c.out) << c.args.back();
     EXPECT_EQ(run.err, "") << c.args.back();
+  }
+}
+
+// No list holds no flags: a listing run in a folder without one (cron without its cd) leaves
+// no list and no lock file there.
+TEST_F(CommandWords, ListInAFolderWithoutAListCreatesNothing) {
+  for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"list"}, ""}, {{"list", "--json"}, "[]\n"}}) {
+    const ToolRun run = Flagmgr(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, out);
+    EXPECT_FALSE(FileExists("TORVIK.LST"));
+    EXPECT_FALSE(FileExists("TORVIK.LCK"));
   }
 }
 

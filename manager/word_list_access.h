@@ -1,0 +1,18 @@
+// How a command word reaches the flag list: under the list's lock, after a look at the
+// read-only marks of the files it will change, with every refusal told on standard error.
+#pragma once
+
+#include <initializer_list>
+
+// Closes the list and lets go of its lock.
+void LetGoOfList();
+// Takes the lock and looks at the read-only mark of every file the word is going to change;
+// false after a refusal, the lock let go.
+bool LockUnlessReadOnly(std::initializer_list<const char*> changed);
+// Takes the lock and opens the list, after the look at the read-only marks. Returns the
+// record count, or -1 after a refusal (the lock let go).
+int OpenListUnderLock(std::initializer_list<const char*> changed);
+// Opens the list at its end for `adding` records by the menu's own append path, when they fit;
+// false after a refusal. The append then ends with EndListAppend.
+bool OpenListToAppend(int adding);
+void EndListAppend();
