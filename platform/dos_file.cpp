@@ -245,6 +245,12 @@ int DosClose(DosFile& file) {
   return kDosOk;
 }
 
+void DosStartWriting(const DosFile& file) {
+  if (!DosIsOpen(file) || file.device) return;
+  // Only a hint: a file system that cannot start it early writes at the flush all the same.
+  (void)sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int DosCommit(DosFile& file) {
   const int check = CheckOpenFile(file, DosOp::Commit);
   if (check != kDosOk) return check;

@@ -45,6 +45,10 @@ bool DosIsOpen(const DosFile& file);
 // Renames `from` to `to` in one step, taking the place of an existing `to`: there is no moment
 // at which `to` is missing. A read-only target is replaced as well (as a rename over it would).
 [[nodiscard]] int DosReplace(std::string_view from, std::string_view to);
+// Starts writing what was written so far to the disk, without waiting for it: a long file
+// written in blocks then flushes (DosCommit) in less time. Nothing is reported; a device is
+// left alone.
+void DosStartWriting(const DosFile& file);
 // Flushes what was written to the file to the disk (DOS's commit); a device needs none.
 [[nodiscard]] int DosCommit(DosFile& file);
 // Flushes the directory that holds `dosName` (its entries: creations, renames, links).

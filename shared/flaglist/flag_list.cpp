@@ -116,6 +116,9 @@ int WriteGathered() {
   const int code = DosWrite(NewFlagList, Gathered.bytes + Gathered.start, asked, &put);
   Gathered.start = Gathered.end = 0;
   if (code != kDosOk) return code;
+  // TORVIK.NEW is flushed before it replaces the list: its blocks start on their way now,
+  // while the next ones are gathered, so that the flush has less left to wait for.
+  DosStartWriting(NewFlagList);
   return put == asked ? kDosOk : kDosShortWrite;
 }
 
