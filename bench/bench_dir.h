@@ -1,15 +1,15 @@
 // A fresh directory per benchmark, on the disk that holds TMPDIR (or /tmp): entered for the
-// benchmark's length and removed afterwards. And the flag list written there whole.
+// benchmark's length and removed afterwards. And the flag list written there whole, flushed.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench/flushed_file.h"
 #include "shared/flaglist/flag_list.h"
 
 class BenchDir {
@@ -36,7 +36,5 @@ class BenchDir {
 };
 
 inline void WriteList(const std::string& bytes) {
-  std::ofstream out(kFlagListName, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write the flag list");
+  WriteFlushedFile(kFlagListName, bytes);
 }

@@ -4,8 +4,11 @@
 // records whose last record is the caller's flag. Its floor is what the delivery cannot do
 // without: nine process starts (the door, five notices through the interpreter, the
 // interpreter, pkzip and zip) of a minimal static program, zip adding the same file to a fresh
-// packet, and a cp of the list (the compaction writes the list once). A scan that finds no flag
-// for the caller is set beside cat reading the same list. Repetitions run interleaved in a
+// packet, and a cp of the list (the compaction writes the list once). The flushed floor adds
+// the flushes a delivery must make so that a power cut loses nothing: the copy of the list,
+// the directory after the replacement, and one log line. A scan that finds no flag
+// for the caller is set beside cat reading the same list. Each timed run starts with its set-up
+// on the disk, as a board's last delivery left it. Repetitions run interleaved in a
 // random order and the median stands for each figure. The door's peak resident memory is read
 // at its exit, once per size, outside the timing.
 #include <benchmark/benchmark.h>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/flushed_file.h"
 #include "bench/ratio_reporter.h"
 
 extern char** environ;
@@ -46,11 +50,6 @@ std::string Record(const std::string& user, const std::string& file, const std::
   record[67] = static_cast<char>(del.size());
   record.replace(68, del.size(), del);
   return record;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A list of `records` records, other users' flags first, the caller's flag last.
@@ -82,11 +81,11 @@ struct Node {
     floor = root + "/floor";
     for (const std::string* dir : {&serve, &scan, &floor}) {
       std::filesystem::create_directory(*dir);
-      WriteFile(*dir + "/VELDRA.CFG", "1\r\n2\r\n3\r\n4\r\nJOHNBBS\r\n");
-      WriteFile(*dir + "/REPORT.TXT", std::string(4096, 'r'));
+      WriteFlushedFile(*dir + "/VELDRA.CFG", "1\r\n2\r\n3\r\n4\r\nJOHNBBS\r\n");
+      WriteFlushedFile(*dir + "/REPORT.TXT", std::string(4096, 'r'));
     }
-    WriteFile(serve + "/SFDOORS.DAT", "1\r\nJohn Doe\r\n3\r\n4\r\n5\r\n1\r\n");
-    WriteFile(scan + "/SFDOORS.DAT", "1\r\nSomeone Else\r\n3\r\n4\r\n5\r\n1\r\n");
+    WriteFlushedFile(serve + "/SFDOORS.DAT", "1\r\nJohn Doe\r\n3\r\n4\r\n5\r\n1\r\n");
+    WriteFlushedFile(scan + "/SFDOORS.DAT", "1\r\nSomeone Else\r\n3\r\n4\r\n5\r\n1\r\n");
     const std::string bin = TORVIK_BIN_DIR;
     const char* path = std::getenv("PATH");
     envStore = {"COMSPEC=" + bin + "/doscmd", "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
@@ -106,7 +105,7 @@ struct Node {
   // Puts a list of `records` records in `dir` unless it holds one already.
   void PutList(const std::string& dir, int records) {
     if (listIn[dir] == records) return;
-    WriteFile(dir + "/TORVIK.LST", List(records));
+    WriteFlushedFile(dir + "/TORVIK.LST", List(records));
     listIn[dir] = records;
   }
   // The serving directory as it was before a delivery.
@@ -116,6 +115,7 @@ struct Node {
     for (const char* name : {"TORVIK.BAK", "JOHNBBS.QWK", "torvik.LOG"}) {
       std::remove((serve + "/" + name).c_str());
     }
+    SettleDisk(serve);
   }
 };
 
@@ -207,23 +207,56 @@ void BM_Delivery(benchmark::State& state) {
   state.counters["records"] = records;
 }
 
-void BM_Floor(benchmark::State& state) {
+// Flushes `path` (a file, or a directory) to the disk.
+void Flush(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) throw std::runtime_error("cannot flush " + path);
+  close(fd);
+}
+
+// Appends a line of a log's length to torvik.LOG in `dir` and flushes it.
+void FlushedLogLine(const std::string& dir) {
+  static const std::string line(60, 'l');
+  const std::string path = dir + "/torvik.LOG";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const bool written =
+      fd >= 0 && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  if (!written || fsync(fd) != 0) throw std::runtime_error("cannot write " + path);
+  close(fd);
+}
+
+// The floor's work, and with `flushed` the flushes of a delivery after it.
+void TimeFloor(benchmark::State& state, bool flushed) {
   Node& node = TheNode();
   const int records = static_cast<int>(state.range(0));
   const std::string minimal = Bin("minimal_start");
   for (auto _ : state) {
     state.PauseTiming();
     node.PutList(node.floor, records);
-    std::remove((node.floor + "/JOHNBBS.QWK").c_str());
-    std::remove((node.floor + "/TORVIK.NEW").c_str());
+    for (const char* name : {"JOHNBBS.QWK", "TORVIK.NEW", "torvik.LOG"}) {
+      std::remove((node.floor + "/" + name).c_str());
+    }
+    SettleDisk(node.floor);
     state.ResumeTiming();
     for (int i = 0; i < kProgramStarts; ++i) Spawn(node.floor, {minimal}, environ);
     if (Spawn(node.floor, {"/usr/bin/zip", "-j", "-q", "JOHNBBS.QWK", "REPORT.TXT"}, environ) ||
         Spawn(node.floor, {"/bin/cp", "TORVIK.LST", "TORVIK.NEW"}, environ)) {
       state.SkipWithError("zip or cp failed");
     }
+    if (!flushed) continue;
+    Flush(node.floor + "/TORVIK.NEW", O_RDONLY);
+    Flush(node.floor, O_RDONLY | O_DIRECTORY);
+    FlushedLogLine(node.floor);
   }
   state.counters["records"] = records;
+}
+
+void BM_Floor(benchmark::State& state) {
+  TimeFloor(state, false);
+}
+
+void BM_FlushedFloor(benchmark::State& state) {
+  TimeFloor(state, true);
 }
 
 // Times one program per iteration in the scanning directory, on a list of the state's size.
@@ -257,6 +290,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Delivery)->Apply(Sizes);
 BENCHMARK(BM_Floor)->Apply(Sizes);
+BENCHMARK(BM_FlushedFloor)->Apply(Sizes);
 BENCHMARK(BM_ScanNothingServed)->Apply(Sizes);
 BENCHMARK(BM_Cat)->Apply(Sizes);
 
@@ -271,7 +305,10 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter("BM_Floor", "the floor (BM_Floor) or cat (BM_Cat), with the same records");
+  RatioReporter reporter("BM_Floor",
+                         "the floor with and without its flushes, or cat, with the same records");
+  reporter.CompareWith("BM_Delivery", "BM_Floor");
+  reporter.CompareWith("BM_Delivery", "BM_FlushedFloor");
   reporter.CompareWith("BM_ScanNothingServed", "BM_Cat");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // A console reporter that, after the usual table, prints each benchmark's real time divided by
 // that of a baseline measured in the same run: the baseline with the same arguments, or the
 // one without arguments. With repetitions the median stands for a benchmark. One baseline
-// serves every benchmark unless a benchmark is given a baseline of its own.
+// serves every benchmark unless a benchmark is given baselines of its own: one row for each.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,9 +20,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         baseline_(std::move(baseline)),
         what_(std::move(what)) {}
 
-  // Compares `benchmark` (a function name) with `baseline` instead of the common baseline.
+  // Compares `benchmark` (a function name) with `baseline` instead of the common baseline;
+  // each further call adds a baseline, in a row of its own.
   void CompareWith(const std::string& benchmark, const std::string& baseline) {
-    baselineOf_[benchmark] = baseline;
+    baselinesOf_[benchmark].push_back(baseline);
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -42,13 +43,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nReal time relative to %s, measured in the same run\n", what_.c_str());
-    std::printf("%-36s %14s %12s\n", "benchmark", "real ms", "ratio");
+    std::printf("%-36s %14s %12s  %s\n", "benchmark", "real ms", "ratio", "against");
     for (const Key& key : order_) {
       if (IsBaseline(key.first)) continue;
-      const double base = BaselineFor(key.first, key.second);
       const std::string name = key.second.empty() ? key.first : key.first + "/" + key.second;
-      if (base <= 0) continue;
-      std::printf("%-36s %14.3f %12.3f\n", name.c_str(), times_[key], times_[key] / base);
+      for (const std::string& baseline : BaselinesOf(key.first)) {
+        const double base = TimeOf(baseline, key.second);
+        if (base <= 0) continue;
+        std::printf("%-36s %14.3f %12.3f  %s\n", name.c_str(), times_[key], times_[key] / base,
+                    baseline.c_str());
+      }
     }
     std::fflush(stdout);
   }
@@ -58,15 +62,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   bool IsBaseline(const std::string& function) const {
     if (function == baseline_) return true;
-    for (const auto& pair : baselineOf_) {
-      if (pair.second == function) return true;
+    for (const auto& pair : baselinesOf_) {
+      for (const std::string& baseline : pair.second) {
+        if (baseline == function) return true;
+      }
     }
     return false;
   }
 
-  double BaselineFor(const std::string& function, const std::string& args) const {
-    const auto own = baselineOf_.find(function);
-    const std::string& baseline = own == baselineOf_.end() ? baseline_ : own->second;
+  std::vector<std::string> BaselinesOf(const std::string& function) const {
+    const auto own = baselinesOf_.find(function);
+    return own == baselinesOf_.end() ? std::vector<std::string>{baseline_} : own->second;
+  }
+
+  // The median real time of `baseline` with the same arguments, or without arguments.
+  double TimeOf(const std::string& baseline, const std::string& args) const {
     auto found = times_.find({baseline, args});
     if (found == times_.end()) found = times_.find({baseline, ""});
     return found == times_.end() ? 0.0 : found->second;
@@ -74,7 +84,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::string baseline_;
   std::string what_;
-  std::map<std::string, std::string> baselineOf_;
+  std::map<std::string, std::vector<std::string>> baselinesOf_;
   std::map<Key, double> times_;
   std::vector<Key> order_;
 };
