@@ -78,9 +78,10 @@ void DeleteAllFlags() {
   EndLine();
   WriteText("[y/n]? ");
   if (IsYes(AskKey())) {
-    // Only the list goes: TORVIK.BAK, TORVIK.NEW and the flagged files stay.
+    // The list goes, with a TORVIK.NEW left by a compaction that did not finish (or it could
+    // come back as the list); TORVIK.BAK and the flagged files stay.
     LockFlagList();
-    const int erased = DosErase(kFlagListName);
+    const int erased = EraseFlagList();
     UnlockFlagList();
     if (erased != kDosOk) {
       WriteText(kFlagListName);

@@ -140,14 +140,6 @@ int GatherRecord() {
   return Gathered.end + kFlagRecordSize > kBlockBytes ? WriteGathered() : kDosOk;
 }
 
-// The list's true number of whole records, not cut to 16 bits.
-int64_t CountWholeFlags() {
-  RequireOpen(FlagList);
-  int64_t size = 0;
-  CheckIo(DosFileSize(FlagList, &size));
-  return size / static_cast<int64_t>(kFlagRecordSize);
-}
-
 // A compaction of an earlier version, cut off between renaming the list to TORVIK.BAK and
 // TORVIK.NEW to TORVIK.LST, left the new list complete in TORVIK.NEW: it becomes the list.
 // Without TORVIK.BAK a TORVIK.NEW is only a partial copy (the erase of the whole list left it
@@ -186,6 +178,13 @@ int OpenExistingFlagList() {
     StartAtFirstRecord();
   }
   return code;
+}
+
+int64_t CountWholeFlags() {
+  RequireOpen(FlagList);
+  int64_t size = 0;
+  CheckIo(DosFileSize(FlagList, &size));
+  return size / static_cast<int64_t>(kFlagRecordSize);
 }
 
 int16_t CountFlags() {
@@ -273,4 +272,10 @@ void CompactFlagList(FlagKeepRule keep) {
   CheckIo(DosLink(kFlagListName, kFlagListBackupName));
   CheckIo(DosReplace(kFlagListNewName, kFlagListName));
   CheckIo(DosCommitDirectory(kFlagListName));
+}
+
+int EraseFlagList() {
+  const int leftover = DosErase(kFlagListNewName);
+  if (leftover != kDosOk && leftover != kDosFileNotFound) return leftover;
+  return DosErase(kFlagListName);
 }

@@ -26,6 +26,8 @@ void OpenFlagList();
 int OpenExistingFlagList();
 // The file's size / 71, rounded down, as a signed 16-bit number.
 int16_t CountFlags();
+// The same count of whole records, not cut to 16 bits: for a longer list made elsewhere.
+int64_t CountWholeFlags();
 // True when `records` more records still fit within kFlagListMaxRecords (the open list's true
 // count, unwrapped, also for a longer list made elsewhere).
 bool FlagListHasRoomFor(int records);
@@ -43,3 +45,8 @@ using FlagKeepRule = bool (*)(const FlagRecord& record);
 // TORVIK.NEW is flushed to the disk and then takes the place of TORVIK.LST in one step, so
 // TORVIK.LST is never missing; the old list stays as TORVIK.BAK.
 void CompactFlagList(FlagKeepRule keep);
+
+// Erases TORVIK.LST, and before it a TORVIK.NEW that an unfinished compaction left behind, so
+// that no later open rolls the erased flags forward again; TORVIK.BAK stays. Returns the DOS
+// code: on a failure TORVIK.LST is still there.
+int EraseFlagList();

@@ -97,14 +97,15 @@ TEST_F(AllFlags, DeleteAsksWithABlinkingWarningAndErasesOnlyOnYes) {
     bool listBefore, readOnly;
     const char* message;  // window row 4, empty when nothing more is written
     bool listAfter;
+    bool newAfter;  // a TORVIK.NEW left by an unfinished compaction goes on every y
   } const cases[] = {
-      {'n', true, false, "", true},
-      {'N', true, false, "", true},
-      {'\r', true, false, "", true},
-      {27, true, false, "", true},
-      {'y', true, false, "Flag File Deleted!", false},
-      {'Y', false, false, "TORVIK.LST Not Found! Nothing to Delete,", false},
-      {'y', true, true, "TORVIK.LST Not Found! Nothing to Delete,", true},
+      {'n', true, false, "", true, true},
+      {'N', true, false, "", true, true},
+      {'\r', true, false, "", true, true},
+      {27, true, false, "", true, true},
+      {'y', true, false, "Flag File Deleted!", false, false},
+      {'Y', false, false, "TORVIK.LST Not Found! Nothing to Delete,", false, false},
+      {'y', true, true, "TORVIK.LST Not Found! Nothing to Delete,", true, false},
   };
   for (const auto& c : cases) {
     ::unlink("TORVIK.LST");
@@ -124,8 +125,22 @@ TEST_F(AllFlags, DeleteAsksWithABlinkingWarningAndErasesOnlyOnYes) {
     EXPECT_EQ(WindowLine(pauseRow), kPause) << int(c.key);
     EXPECT_EQ(FileExists("TORVIK.LST"), c.listAfter) << int(c.key);
     EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), "bak");
-    EXPECT_EQ(ReadFileBytes("TORVIK.NEW"), "new");
+    EXPECT_EQ(FileExists("TORVIK.NEW"), c.newAfter) << int(c.key);
   }
+}
+
+// A compaction whose old backup would not go leaves the complete new list in TORVIK.NEW beside
+// TORVIK.BAK; after D the next open must not roll those erased flags forward as the list.
+TEST_F(AllFlags, FlagsErasedByDeleteNeverComeBackFromALeftoverNewList) {
+  WriteFileBytes("TORVIK.LST", NumberedList(3));
+  WriteFileBytes("TORVIK.NEW", NumberedList(2));
+  WriteFileBytes("TORVIK.BAK", NumberedList(1));
+  TypeKeys("yx");
+  DeleteAllFlags();
+  OpenFlagList();
+  EXPECT_EQ(CountFlags(), 0);
+  CloseFlagList();
+  EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), NumberedList(1));
 }
 
 }  // namespace

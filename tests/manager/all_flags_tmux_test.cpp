@@ -139,7 +139,7 @@ TEST(AllFlagsTmux, DeleteWarnsBlinkingAndErasesOnlyOnYes) {
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
   EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), "bak");
-  EXPECT_EQ(ReadFileBytes("TORVIK.NEW"), "new");
+  EXPECT_FALSE(FileExists("TORVIK.NEW"));  // a leftover of a compaction goes with the list
 }
 
 }  // namespace
