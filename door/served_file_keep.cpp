@@ -44,9 +44,11 @@ bool ServedFileMustStay() {
   if (IsOwnFile()) return true;
   // The open is not tested here: a list that did not open fails at the count.
   (void)OpenExistingFlagList();
-  const int16_t count = CountFlags();
+  // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
+  // would wrap: a file that any flag still names is never erased.
+  const int64_t count = CountWholeFlags();
   bool named = false;
-  for (int16_t i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < count; ++i) {
     ReadFlag();
     if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
   }

@@ -143,6 +143,21 @@ TEST_F(DoorProgramTest, KeepsAFileAnotherFlagNamesInOtherWords) {
   EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"MARY", "FILES/X.TXT", "NO"}}));
 }
 
+// A list of 65537 records made elsewhere: the 16-bit count wraps to 1, so the first flag is
+// served, and the 65536 flags after it that name the same file still keep it.
+TEST_F(DoorProgramTest, KeepsAFileFlagsPastTheCountsWrapStillName) {
+  WriteFileBytes("A.TXT", "a");
+  std::vector<Flag> flags(65537, Flag{"MARY", "A.TXT", "NO"});
+  flags.front() = {"JOHN DOE", "A.TXT", "YES"};
+  WriteFlagList(flags);
+
+  EXPECT_EQ(Run().status, 0);
+
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_TRUE(FileExists("A.TXT"));
+  EXPECT_EQ(ReadFlags().size(), 65536u);
+}
+
 struct NothingServedCase {
   const char* what;
   std::string caller;
