@@ -31,13 +31,21 @@ void SkipLines(int count) {
 
 }  // namespace
 
+bool MakePacketName(const CountedString<255>& line, CountedString<40>& packet) {
+  constexpr std::string_view kExtension = ".QWK";
+  packet.Assign(line.View().substr(0, 40));
+  packet.Append(kExtension);
+  return static_cast<size_t>(line.Length()) + kExtension.size() <= 40;
+}
+
 void ReadConfiguration() {
   if (TextOpenRead(ConfigFile, "VELDRA.CFG") != kDosOk) {
     HaltMissing("VELDRA.CFG not found, TORVIK Halting!!!");
   }
   SkipLines(4);
-  ReadLineInto(PacketName);
-  PacketName.Append(".QWK");
+  CountedString<255> packetLine;
+  ReadLineInto(packetLine);
+  PacketNameWhole = MakePacketName(packetLine, PacketName);
   CheckIo(TextClose(ConfigFile));
 
   if (TextOpenRead(ConfigFile, "SFDOORS.DAT") != kDosOk) {

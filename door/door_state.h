@@ -8,6 +8,7 @@
 // Set once by ReadConfiguration.
 extern CountedString<40> CallerName;  // line 2 of SFDOORS.DAT, upper-cased
 extern CountedString<40> PacketName;  // line 5 of VELDRA.CFG followed by ".QWK", cut to 40
+extern bool PacketNameWhole;          // false when the ".QWK" did not fit: nothing is packed
 extern CountedString<4> PortName;     // "COM" and the first character of line 6 of SFDOORS.DAT
 
 // Set by FindCallerFlag.

@@ -55,8 +55,9 @@ void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
 }
 
 // Runs the archiver; true only when it started and reported success. A tail that the loader
-// would cut is never run.
+// would cut, or a packet name that lost part of its ".QWK", is never run.
 bool PackServedFile() {
+  if (!PacketNameWhole) return false;
   if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
     return false;
   }

@@ -39,6 +39,13 @@ void CheckComspec() {
            "reaches the caller and no file is sent");
     return;
   }
+  if (FindEnvironmentValue("comspec").size() > static_cast<size_t>(kInterpreterPathLimit)) {
+    Report("FAIL",
+           "COMSPEC is longer than %d characters: the door runs no such path; give doscmd a "
+           "shorter one (a symbolic link will do)",
+           kInterpreterPathLimit);
+    return;
+  }
   const std::string value(comspec.View());
   ResolvedName host;
   if (ResolveDosName(comspec.View(), host) != kDosOk || !IsExecutableFile(host.host)) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "door/configuration.h"
 #include "door/delivery_log.h"
 #include "door/node_checks.h"
 #include "platform/counted_string.h"
@@ -69,13 +70,20 @@ void CheckVeldraCfg(DropFiles& drop) {
     Report("FAIL", "VELDRA.CFG not found or not readable in this folder: the door halts at once");
     return;
   }
-  const bool read = SkipLines(text, 4) && ReadLine(text, drop.packet);
+  CountedString<255> line;
+  const bool read = SkipLines(text, 4) && ReadLine(text, line);
   (void)TextClose(text);
   if (!read) {
     Report("FAIL", "VELDRA.CFG cannot be read");
     return;
   }
-  drop.packet.Append(".QWK");
+  if (!MakePacketName(line, drop.packet)) {
+    Report("FAIL",
+           "VELDRA.CFG: line 5 \"%.*s\" is longer than 36 characters, so \".QWK\" does not fit "
+           "after it: no file is sent; shorten the packet's path",
+           line.Length(), line.chars);
+    return;
+  }
   drop.veldraRead = true;
   char reads[128];
   std::snprintf(reads, sizeof reads, "so the packet is \"%.*s\"", drop.packet.Length(),

@@ -11,8 +11,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int kPathLimit = 79;
-
 // The interpreter's output on the local screen: a lone LF ends the line as CR LF would, since
 // a Linux program ends its lines with LF alone.
 struct ChildScreen {
@@ -37,30 +35,32 @@ ResolvedName InterpreterHost;
 
 }  // namespace
 
-CountedString<255> GetEnvironmentValue(std::string_view name) {
+std::string_view FindEnvironmentValue(std::string_view name) {
   CountedString<32> key;
   key.Assign(name.substr(0, 31));
   key.UpperCase();
   key.Append('=');
   const size_t keyLength = static_cast<size_t>(key.Length());
-
-  CountedString<255> value;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, key.chars, keyLength) == 0) {
-      value.Assign(std::string_view(*entry + keyLength));
-      break;
-    }
+    if (std::strncmp(*entry, key.chars, keyLength) == 0) return *entry + keyLength;
   }
+  return {};
+}
+
+CountedString<255> GetEnvironmentValue(std::string_view name) {
+  CountedString<255> value;
+  value.Assign(FindEnvironmentValue(name));
   return value;
 }
 
 ProcessResult RunCommand(const CountedString<255>& tail) {
-  const CountedString<255> comspec = GetEnvironmentValue("comspec");
-
-  char path[kPathLimit + 1] = {};
-  const size_t pathLength =
-      static_cast<size_t>(comspec.Length() < kPathLimit ? comspec.Length() : kPathLimit);
-  std::memcpy(path, comspec.chars, pathLength);
+  // The interpreter's path is used whole or not at all: cut short, it could name another
+  // program, which would then be taken for the interpreter.
+  const std::string_view comspec = FindEnvironmentValue("comspec");
+  if (comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) return ProcessResult{};
+  char path[kInterpreterPathLimit + 1] = {};
+  const size_t pathLength = comspec.size();
+  std::memcpy(path, comspec.data(), pathLength);
 
   char tailText[kCommandTailLimit + 1] = {};
   const size_t tailLength =

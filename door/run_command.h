@@ -1,18 +1,24 @@
 // The door's one way to run another program: the command interpreter named by COMSPEC.
 #pragma once
 
+#include <string_view>
+
 #include "platform/counted_string.h"
 #include "platform/process.h"
 
 // The longest command tail the loader takes; a longer one is cut.
 constexpr int kCommandTailLimit = 126;
+// The longest COMSPEC the door runs; a longer one starts nothing.
+constexpr int kInterpreterPathLimit = 255;
 
-// Runs the command interpreter with `tail` (cut to kCommandTailLimit characters) and the door's
-// environment, and waits for its end. What the interpreter prints goes to the local screen. Tells
-// whether it started and its exit status; the caller notices ignore both, the archiver does not.
+// Runs the command interpreter named by COMSPEC, whole, with `tail` (cut to kCommandTailLimit
+// characters) and the door's environment, and waits for its end. What the interpreter prints
+// goes to the local screen. Tells whether it started and its exit status; the caller notices
+// ignore both, the archiver does not.
 ProcessResult RunCommand(const CountedString<255>& tail);
 
 // The value of an environment variable as the door looks it up: `name` upper-cased and cut to
 // 31 characters, "=" appended, and the first entry of the environment that begins with exactly
-// those bytes; at most 255 characters, empty when no entry matches.
+// those bytes; empty when no entry matches. GetEnvironmentValue cuts it to 255 characters.
+std::string_view FindEnvironmentValue(std::string_view name);
 CountedString<255> GetEnvironmentValue(std::string_view name);

@@ -100,17 +100,19 @@ TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Door, DoorNotSent,
-    ::testing::Values(NotSentCase{"no_comspec", "JOHNBBS", "A.TXT", false},
-                      NotSentCase{"archiver_fails", "NODIR/JOHNBBS", "A.TXT", true},
-                      NotSentCase{"file_with_greater", "JOHNBBS", "A>B.TXT", true},
-                      NotSentCase{"file_with_less", "JOHNBBS", "A<B.TXT", true},
-                      NotSentCase{"file_with_pipe", "JOHNBBS", "A|B.TXT", true},
-                      NotSentCase{"file_with_tab", "JOHNBBS", "A\tB.TXT", true},
-                      NotSentCase{"packet_with_greater", "JOHN>BBS", "A.TXT", true},
-                      NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true},
-                      // Quoted, the tail would pass the loader's 126 characters and be cut.
-                      NotSentCase{"tail_too_long", std::string(36, '"'), std::string(35, '"'),
-                                  true}),
+    ::testing::Values(
+        NotSentCase{"no_comspec", "JOHNBBS", "A.TXT", false},
+        NotSentCase{"archiver_fails", "NODIR/JOHNBBS", "A.TXT", true},
+        NotSentCase{"file_with_greater", "JOHNBBS", "A>B.TXT", true},
+        NotSentCase{"file_with_less", "JOHNBBS", "A<B.TXT", true},
+        NotSentCase{"file_with_pipe", "JOHNBBS", "A|B.TXT", true},
+        NotSentCase{"file_with_tab", "JOHNBBS", "A\tB.TXT", true},
+        NotSentCase{"packet_with_greater", "JOHN>BBS", "A.TXT", true},
+        NotSentCase{"packet_with_pipe", "JOHN|BBS", "A.TXT", true},
+        // Quoted, the tail would pass the loader's 126 characters and be cut.
+        NotSentCase{"tail_too_long", std::string(36, '"'), std::string(35, '"'), true},
+        // Line 5 cut to 40 characters leaves ".QW" of the ".QWK": another file.
+        NotSentCase{"packet_loses_its_extension", std::string(37, 'P'), "A.TXT", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {

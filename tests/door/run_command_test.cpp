@@ -92,22 +92,38 @@ TEST_F(RunCommandTest, PassesTheTailAsOneArgumentAndShowsTheOutputOnTheScreen) {
   EXPECT_EQ(Console.cursorColumn, 1);
 }
 
-TEST_F(RunCommandTest, CutsTheTailAt126AndThePathAt79) {
-  // A path of exactly 79 characters, named in COMSPEC with more behind it.
-  std::string cut = dir.path() + "/";
-  if (cut.size() >= 79) GTEST_SKIP() << "the temporary directory's path is too long";
-  cut += std::string(79 - cut.size(), 'x');
-  ASSERT_EQ(cut.size(), 79u);
-  WriteFileBytes(cut, ReadFileBytes(script));
-  chmod(cut.c_str(), 0755);
-  const std::string named = cut + "-not-part-of-it";
-  ScopedVariable comspec("COMSPEC", named.c_str());
+// A path of `length` characters under the test's folder, in folders of up to 100 characters,
+// holding a copy of the interpreter that shows its arguments.
+std::string InterpreterAtLength(const std::string& base, const std::string& script, size_t length) {
+  std::string path = base;
+  while (length - path.size() > 101) {
+    path += "/" + std::string(100, 'd');
+    mkdir(path.c_str(), 0755);
+  }
+  path += "/" + std::string(length - path.size() - 1, 'x');
+  WriteFileBytes(path, ReadFileBytes(script));
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+TEST_F(RunCommandTest, CutsTheTailAt126AndUsesTheWholePath) {
+  const std::string path = InterpreterAtLength(dir.path(), script, 200);
+  ScopedVariable comspec("COMSPEC", path.c_str());
 
   const std::string tail = "/c " + std::string(200, 't');
   const ProcessResult result = RunCommand(Tail(tail));
   EXPECT_TRUE(result.started);
   EXPECT_EQ(ScreenRows()[0].substr(0, 80), ("[" + tail.substr(0, 126) + "]").substr(0, 80));
   EXPECT_EQ(ScreenRows()[1], tail.substr(79, 126 - 79) + "]");
+}
+
+// Cut to 255 characters this COMSPEC names a program, but not the one meant: nothing starts.
+TEST_F(RunCommandTest, APathLongerThanTheLimitStartsNothing) {
+  const std::string cut = InterpreterAtLength(dir.path(), script, kInterpreterPathLimit);
+  const std::string named = cut + "-not-part-of-it";
+  ScopedVariable comspec("COMSPEC", named.c_str());
+  EXPECT_FALSE(RunCommand(Tail("/c echo x")).started);
+  EXPECT_EQ(ScreenRows()[0], "");
 }
 
 TEST_F(RunCommandTest, NoInterpreterMeansNotStarted) {
