@@ -15,8 +15,12 @@ constexpr char kFdPrefix[] = "/dev/fd/";
 // copy never takes a number the sysop may name.
 constexpr int kFirstKeptDescriptor = 64;
 
-bool NamesStandardOutput(const char* host) {
-  return std::strcmp(host, "/dev/stdout") == 0 || std::strcmp(host, "/dev/fd/1") == 0;
+// The standard stream a port names, 1 or 2, or 0 for any other name: the children get other
+// streams in those places, their output for the local screen.
+int NamedStandardStream(const char* host) {
+  if (std::strcmp(host, "/dev/stdout") == 0 || std::strcmp(host, "/dev/fd/1") == 0) return 1;
+  if (std::strcmp(host, "/dev/stderr") == 0 || std::strcmp(host, "/dev/fd/2") == 0) return 2;
+  return 0;
 }
 
 }  // namespace
@@ -42,16 +46,18 @@ void KeepStandardOutputForPorts() {
   // putenv keeps these entries as they stand, so they live as long as the program; replacing
   // an entry this way allocates nothing.
   static char entries[4][32];
-  int kept = -1;
+  int kept[3] = {-1, -1, -1};
   char variable[] = "TORVIK_COMn";
   for (int port = 0; port < 4; ++port) {
     variable[sizeof variable - 2] = static_cast<char>('1' + port);
     const char* value = std::getenv(variable);
-    if (!value || !NamesStandardOutput(value)) continue;
+    const int stream = value ? NamedStandardStream(value) : 0;
+    if (stream == 0) continue;
     // Not close-on-exec: the interpreter, which writes each notice, must inherit it.
-    if (kept < 0) kept = fcntl(STDOUT_FILENO, F_DUPFD, kFirstKeptDescriptor);
-    if (kept < 0) return;  // no standard output: the port test then reports the port missing
-    std::snprintf(entries[port], sizeof entries[port], "%s=%s%d", variable, kFdPrefix, kept);
+    if (kept[stream] < 0) kept[stream] = fcntl(stream, F_DUPFD, kFirstKeptDescriptor);
+    if (kept[stream] < 0) continue;  // no such stream: the port test reports the port missing
+    std::snprintf(entries[port], sizeof entries[port], "%s=%s%d", variable, kFdPrefix,
+                  kept[stream]);
     putenv(entries[port]);
   }
 }

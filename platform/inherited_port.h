@@ -20,6 +20,7 @@ int InheritedDescriptor(const char* host);
 int DuplicateInheritedPort(int fd);
 
 // For each TORVIK_COM1..4 that names the program's own standard output ("/dev/stdout" or
-// "/dev/fd/1"): a copy of standard output is kept open for the children, and the variable is
-// set to "/dev/fd/N" of that copy. Called once, at start-up, before anything is run.
+// "/dev/fd/1") or standard error ("/dev/stderr" or "/dev/fd/2"): a copy of that stream is kept
+// open for the children, and the variable is set to "/dev/fd/N" of that copy. Called once, at
+// start-up, before anything is run.
 void KeepStandardOutputForPorts();

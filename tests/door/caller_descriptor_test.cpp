@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ const std::string kNotices =
     ".\r\n*** TORVIK Checking for File Flags. . . \r\n*** File Flag Found! \r\n"
     "*** TORVIK Done! \r\n.\r\n";
 
-// Runs flagdoor with `caller` as its standard output and inherited as `callerFd` too (-1:
-// not inherited); returns the exit status.
-int RunDoorWithCaller(const std::vector<std::string>& env, int stdoutFd, int inheritedFd) {
+// Runs flagdoor with `stdoutFd` as its standard output, `stderrFd` as its standard error and
+// `inheritedFd` inherited (-1: /dev/null, or not inherited); returns the exit status.
+int RunDoorWithCaller(const std::vector<std::string>& env, int stdoutFd, int inheritedFd,
+                      int stderrFd = -1) {
   std::vector<std::string> envStore = env;
   std::vector<char*> envp;
   for (auto& entry : envStore) envp.push_back(entry.data());
@@ -33,7 +35,7 @@ int RunDoorWithCaller(const std::vector<std::string>& env, int stdoutFd, int inh
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(stdoutFd >= 0 ? stdoutFd : null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
+    dup2(stderrFd >= 0 ? stderrFd : null, STDERR_FILENO);
     if (inheritedFd >= 0) fcntl(inheritedFd, F_SETFD, 0);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     execve(path.c_str(), argv, envp.data());
@@ -104,6 +106,24 @@ TEST_F(CallerOnDescriptor, PtyAsStandardOutput) {
   close(fd);
   EXPECT_EQ(caller.Drain(), kNotices);
   ExpectDelivered();
+}
+
+// The interpreter's standard error goes to the local screen too, so the door's own standard
+// error reaches it as a kept copy, as standard output does.
+TEST_F(CallerOnDescriptor, SocketAsStandardError) {
+  for (const char* name : {"/dev/stderr", "/dev/fd/2"}) {
+    SCOPED_TRACE(name);
+    WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+    std::remove("JOHNBBS.QWK");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    SetVariable(env, "TORVIK_COM1", name);
+    EXPECT_EQ(RunDoorWithCaller(env, -1, -1, ends[1]), 0);
+    close(ends[1]);
+    EXPECT_EQ(DrainDescriptor(ends[0]), kNotices);
+    close(ends[0]);
+    ExpectDelivered();
+  }
 }
 
 TEST_F(CallerOnDescriptor, DescriptorNotOpenIsAPortNotAvailable) {
