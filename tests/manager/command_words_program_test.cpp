@@ -187,6 +187,11 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
       // Either would stop the rewrite of clear half way.
       {"TORVIK.BAK", {"clear", "bob"}},
       {"TORVIK.NEW", {"clear", "bob"}},
+      // The lock file, which every word opens for reading and writing before the list.
+      {"TORVIK.LCK", {"add", "ann", "report.txt"}},
+      {"TORVIK.LCK", {"add-group", "2", "report.txt"}},
+      {"TORVIK.LCK", {"list"}},
+      {"TORVIK.LCK", {"clear", "bob"}},
   };
   for (const auto& c : cases) {
     WriteFileBytes("TORVIK.LST", list);
