@@ -47,6 +47,13 @@ bool TakeText(const WordLine& line, int index, const char* what, CountedString<4
     Complain(kWordBadLine, line.word, ": the ", what, " is not UTF-8 text");
     return false;
   }
+  // The menu cannot type a control character, and a stored one garbles the rows of V.
+  for (const char* at = arg; *at != '\0'; ++at) {
+    if (static_cast<uint8_t>(*at) < 32 || *at == 127) {
+      Complain(kWordBadLine, line.word, ": the ", what, " holds a control character");
+      return false;
+    }
+  }
   if (length < 0) {
     Complain(kWordBadLine, line.word, ": the ", what, " holds a character code page 437 lacks");
     return false;

@@ -58,6 +58,13 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
        "add: the user name holds a character code page 437 lacks"},
       {{"add", "b\xffo", "report.txt"}, 2, "add: the user name is not UTF-8 text"},
       {{"add", "caf\xe9", "report.txt"}, 2, "add: the user name is not UTF-8 text"},
+      // Control characters, which the menu cannot type, would garble V's rows.
+      {{"add", "MALLORY\r", "report.txt"}, 2, "add: the user name holds a control character"},
+      {{"add", "bob", "report.txt\n"}, 2, "add: the file name holds a control character"},
+      {{"add", "bob\x7f", "report.txt"}, 2, "add: the user name holds a control character"},
+      {{"add-group", "2", "re\tport.txt"}, 2, "add-group: the file name holds a control character"},
+      {{"list", "\x1b[2Jbob"}, 2, "list: the user name holds a control character"},
+      {{"clear", "bob\x01"}, 2, "clear: the user name holds a control character"},
       {{"add-group", "2"},
        2,
        "add-group: missing argument; usage: flagmgr add-group N FILE [--delete] [--force]"},
