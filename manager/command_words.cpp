@@ -159,8 +159,10 @@ int ListWord(const WordLine& line) {
     NameToClear.Assign(userName);
   }
   // No list (and none to roll forward) holds no flags: a listing run in the wrong folder
-  // leaves no list and no lock file behind there.
-  const bool noList = !DosFileExists(kFlagListName) && !DosFileExists(kFlagListNewName);
+  // leaves no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list
+  // to roll forward; a TORVIK.NEW alone is a partial copy, left alone.
+  const bool noList = !DosFileExists(kFlagListName) &&
+                      !(DosFileExists(kFlagListNewName) && DosFileExists(kFlagListBackupName));
   const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);

@@ -169,16 +169,31 @@ TEST_F(CommandWords, ListWritesUtf8LinesOrJsonInListOrder) {
 }
 
 // No list holds no flags: a listing run in a folder without one (cron without its cd) leaves
-// no list and no lock file there.
-TEST_F(CommandWords, ListInAFolderWithoutAListCreatesNothing) {
-  for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-           {{"list"}, ""}, {{"list", "--json"}, "[]\n"}}) {
-    const ToolRun run = Flagmgr(args);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, out);
-    EXPECT_FALSE(FileExists("TORVIK.LST"));
-    EXPECT_FALSE(FileExists("TORVIK.LCK"));
+// no list and no lock file there. A TORVIK.NEW or a TORVIK.BAK alone is no list to roll
+// forward either: only the two together are.
+TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
+  const std::string record = RecordBytes("BOB", "REPORT.TXT", "NO");
+  for (const char* leftOver : {"", "TORVIK.NEW", "TORVIK.BAK"}) {
+    if (*leftOver != '\0') WriteFileBytes(leftOver, record);
+    for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"list"}, ""}, {{"list", "--json"}, "[]\n"}}) {
+      const ToolRun run = Flagmgr(args);
+      EXPECT_EQ(run.status, 0) << leftOver;
+      EXPECT_EQ(run.out, out) << leftOver;
+      EXPECT_FALSE(FileExists("TORVIK.LST")) << leftOver;
+      EXPECT_FALSE(FileExists("TORVIK.LCK")) << leftOver;
+    }
+    if (*leftOver != '\0') {
+      EXPECT_EQ(ReadFileBytes(leftOver), record);
+      std::filesystem::remove(leftOver);
+    }
   }
+  WriteFileBytes("TORVIK.NEW", record);
+  WriteFileBytes("TORVIK.BAK", "old");
+  const ToolRun run = Flagmgr({"list"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "BOB\tNO\tREPORT.TXT\n");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), record);
 }
 
 TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
