@@ -155,7 +155,9 @@ int ListWord(const WordLine& line) {
   if (oneUser) {
     // The user's flags are those C would remove: the same name, cut and compared the same way.
     CountedString<40> userName;
-    if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
+    if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name")) {
+      return kWordBadLine;
+    }
     NameToClear.Assign(userName);
   }
   // No list (and none to roll forward) holds no flags: a listing run in the wrong folder
@@ -177,7 +179,9 @@ int ListWord(const WordLine& line) {
 
 int ClearWord(const WordLine& line) {
   CountedString<40> userName;
-  if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
+  if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name")) {
+    return kWordBadLine;
+  }
   NameToClear.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
   if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {

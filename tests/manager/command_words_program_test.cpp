@@ -81,6 +81,8 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
       {{"add-group", "2", long41}, 2, "add-group: the file name is longer than 40 characters"},
       {{"list", "a", "b"}, 2, "list: too many arguments; usage: flagmgr list [USER] [--json]"},
       {{"list", "--force"}, 2, "list: unknown option \"--force\""},
+      {{"list", ""}, 2, "list: the user name is empty"},
+      {{"clear", ""}, 2, "clear: the user name is empty"},
       {{"clear"}, 2, "clear: missing argument; usage: flagmgr clear USER"},
       {{"clear", "bob", "--delete"}, 2, "clear: unknown option \"--delete\""},
       {{"clear", long41}, 2, "clear: the user name is longer than 40 characters"},
