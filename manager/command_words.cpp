@@ -47,6 +47,13 @@ bool TakeText(const WordLine& line, int index, const char* what, CountedString<4
     Complain(kWordBadLine, line.word, ": the ", what, " is not UTF-8 text");
     return false;
   }
+  // The menu cannot type a control character, and a stored one garbles the rows of V.
+  for (const char* at = arg; *at != '\0'; ++at) {
+    if (static_cast<uint8_t>(*at) < 32 || *at == 127) {
+      Complain(kWordBadLine, line.word, ": the ", what, " holds a control character");
+      return false;
+    }
+  }
   if (length < 0) {
     Complain(kWordBadLine, line.word, ": the ", what, " holds a character code page 437 lacks");
     return false;
@@ -148,12 +155,16 @@ int ListWord(const WordLine& line) {
   if (oneUser) {
     // The user's flags are those C would remove: the same name, cut and compared the same way.
     CountedString<40> userName;
-    if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
+    if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name")) {
+      return kWordBadLine;
+    }
     NameToClear.Assign(userName);
   }
   // No list (and none to roll forward) holds no flags: a listing run in the wrong folder
-  // leaves no list and no lock file behind there.
-  const bool noList = !DosFileExists(kFlagListName) && !DosFileExists(kFlagListNewName);
+  // leaves no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list
+  // to roll forward; a TORVIK.NEW alone is a partial copy, left alone.
+  const bool noList = !DosFileExists(kFlagListName) &&
+                      !(DosFileExists(kFlagListNewName) && DosFileExists(kFlagListBackupName));
   const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
@@ -168,7 +179,9 @@ int ListWord(const WordLine& line) {
 
 int ClearWord(const WordLine& line) {
   CountedString<40> userName;
-  if (!TakeText(line, 0, "user name", userName)) return kWordBadLine;
+  if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name")) {
+    return kWordBadLine;
+  }
   NameToClear.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
   if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {

@@ -15,6 +15,7 @@ void LetGoOfList() {
 }
 
 bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
+  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
   LockFlagList();
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {

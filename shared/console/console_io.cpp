@@ -99,6 +99,12 @@ bool FollowResize() {
   return true;
 }
 
+// While only the size notice shows, a key typed would act on a screen nobody sees: it is
+// dropped, not held for later. Ctrl-Break is no key and still ends the program.
+void DropKeysWhileTooSmall() {
+  if (Io.terminal && RenderShowsSizeNotice()) Io.head = Io.count = 0;
+}
+
 void Render() {
   if (!Io.terminal) return;
   FollowResize();
@@ -141,6 +147,7 @@ int ConsoleIoStart(bool forTest, int testRows) {
 }
 
 bool ConsoleIoWaitKey(KeyEvent& key) {
+  DropKeysWhileTooSmall();  // keys read on the way while the notice showed
   if (Dequeue(key)) return true;
   if (!Io.terminal) return false;
   Render();
@@ -150,6 +157,7 @@ bool ConsoleIoWaitKey(KeyEvent& key) {
     const int timeout = Io.decoder.pendingLength > 0 ? kEscTimeoutMs : kIdleWakeMs;
     if (!ReadTerminal(timeout)) return false;
     if (BreakSeen()) return false;
+    DropKeysWhileTooSmall();
     if (Dequeue(key)) return true;
   }
 }

@@ -60,8 +60,9 @@ size_t ScreenGlyph(uint8_t byte, ScreenCharset charset, char* out) {
     case ScreenCharset::Utf8:
       return Cp437ToUtf8(byte, out);
     case ScreenCharset::Cp437:
-      // The bytes as they are; only the control range would act on the terminal.
-      out[0] = byte >= 32 ? static_cast<char>(byte) : AsciiOf(byte);
+      // The bytes as they are; only the control range and 127 (DEL, which a terminal takes
+      // without moving on) would act on the terminal.
+      out[0] = byte >= 32 && byte != 127 ? static_cast<char>(byte) : AsciiOf(byte);
       return 1;
     case ScreenCharset::Ascii:
       break;

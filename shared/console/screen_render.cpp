@@ -214,6 +214,10 @@ void SetRenderRequiresFullSize(bool required) {
   drawn.requireFullSize = required;
 }
 
+bool RenderShowsSizeNotice() {
+  return TooSmall();
+}
+
 void RenderFinal(const ScreenFrame& frame, RenderSink sink, void* context) {
   Output out(sink, context);
   out.Text("\x1b[0m");

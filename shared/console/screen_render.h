@@ -29,5 +29,7 @@ void SetRenderCharset(ScreenCharset charset);
 // With `required` on, a terminal smaller than 80 x 25 is not drawn on: it shows what size is
 // needed, and the screen is drawn in full as soon as a resize makes it fit.
 void SetRenderRequiresFullSize(bool required);
+// True while the terminal is too small for the screen and shows the size notice instead.
+bool RenderShowsSizeNotice();
 // The bytes that end a session: colours reset, cursor at the frame's cursor.
 void RenderFinal(const ScreenFrame& frame, RenderSink sink, void* context);

@@ -20,17 +20,18 @@ TEST(ScreenCharset, EachFormShowsTheBannerAndTextCharacters) {
     std::string utf8, ascii;
   };
   const std::vector<Case> cases = {
-      {'A', "A", "A"},  {0xD6, "╓", "+"}, {0xB7, "╖", "+"}, {0xC4, "─", "-"}, {0xCD, "═", "="},
-      {0xBA, "║", "|"}, {0xB3, "│", "|"}, {0xDB, "█", "#"}, {0xB0, "░", "#"}, {0xE1, "ß", "b"},
-      {0x82, "é", "e"}, {0x9A, "Ü", "U"}, {0x10, "►", ">"}, {0x00, " ", " "}, {0xFF, "\u00A0", " "},
+      {'A', "A", "A"},  {0xD6, "╓", "+"}, {0xB7, "╖", "+"},      {0xC4, "─", "-"},
+      {0xCD, "═", "="}, {0xBA, "║", "|"}, {0xB3, "│", "|"},      {0xDB, "█", "#"},
+      {0xB0, "░", "#"}, {0xE1, "ß", "b"}, {0x82, "é", "e"},      {0x9A, "Ü", "U"},
+      {0x10, "►", ">"}, {0x00, " ", " "}, {0xFF, "\u00A0", " "}, {0x7F, "⌂", "^"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(Glyph(c.byte, ScreenCharset::Utf8), c.utf8);
     EXPECT_EQ(Glyph(c.byte, ScreenCharset::Ascii), c.ascii);
-    // Code page 437 bytes as they are, the control range in its ASCII form.
+    // Code page 437 bytes as they are, the control range and 127 in their ASCII form.
     EXPECT_EQ(Glyph(c.byte, ScreenCharset::Cp437),
-              c.byte >= 32 ? std::string(1, static_cast<char>(c.byte)) : c.ascii);
+              c.byte >= 32 && c.byte != 127 ? std::string(1, static_cast<char>(c.byte)) : c.ascii);
   }
   for (int byte = 0; byte < 256; ++byte) {
     const std::string ascii = Glyph(static_cast<uint8_t>(byte), ScreenCharset::Ascii);

@@ -58,6 +58,13 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
        "add: the user name holds a character code page 437 lacks"},
       {{"add", "b\xffo", "report.txt"}, 2, "add: the user name is not UTF-8 text"},
       {{"add", "caf\xe9", "report.txt"}, 2, "add: the user name is not UTF-8 text"},
+      // Control characters, which the menu cannot type, would garble V's rows.
+      {{"add", "MALLORY\r", "report.txt"}, 2, "add: the user name holds a control character"},
+      {{"add", "bob", "report.txt\n"}, 2, "add: the file name holds a control character"},
+      {{"add", "bob\x7f", "report.txt"}, 2, "add: the user name holds a control character"},
+      {{"add-group", "2", "re\tport.txt"}, 2, "add-group: the file name holds a control character"},
+      {{"list", "\x1b[2Jbob"}, 2, "list: the user name holds a control character"},
+      {{"clear", "bob\x01"}, 2, "clear: the user name holds a control character"},
       {{"add-group", "2"},
        2,
        "add-group: missing argument; usage: flagmgr add-group N FILE [--delete] [--force]"},
@@ -74,6 +81,8 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
       {{"add-group", "2", long41}, 2, "add-group: the file name is longer than 40 characters"},
       {{"list", "a", "b"}, 2, "list: too many arguments; usage: flagmgr list [USER] [--json]"},
       {{"list", "--force"}, 2, "list: unknown option \"--force\""},
+      {{"list", ""}, 2, "list: the user name is empty"},
+      {{"clear", ""}, 2, "clear: the user name is empty"},
       {{"clear"}, 2, "clear: missing argument; usage: flagmgr clear USER"},
       {{"clear", "bob", "--delete"}, 2, "clear: unknown option \"--delete\""},
       {{"clear", long41}, 2, "clear: the user name is longer than 40 characters"},
@@ -162,16 +171,31 @@ TEST_F(CommandWords, ListWritesUtf8LinesOrJsonInListOrder) {
 }
 
 // No list holds no flags: a listing run in a folder without one (cron without its cd) leaves
-// no list and no lock file there.
-TEST_F(CommandWords, ListInAFolderWithoutAListCreatesNothing) {
-  for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-           {{"list"}, ""}, {{"list", "--json"}, "[]\n"}}) {
-    const ToolRun run = Flagmgr(args);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, out);
-    EXPECT_FALSE(FileExists("TORVIK.LST"));
-    EXPECT_FALSE(FileExists("TORVIK.LCK"));
+// no list and no lock file there. A TORVIK.NEW or a TORVIK.BAK alone is no list to roll
+// forward either: only the two together are.
+TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
+  const std::string record = RecordBytes("BOB", "REPORT.TXT", "NO");
+  for (const char* leftOver : {"", "TORVIK.NEW", "TORVIK.BAK"}) {
+    if (*leftOver != '\0') WriteFileBytes(leftOver, record);
+    for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"list"}, ""}, {{"list", "--json"}, "[]\n"}}) {
+      const ToolRun run = Flagmgr(args);
+      EXPECT_EQ(run.status, 0) << leftOver;
+      EXPECT_EQ(run.out, out) << leftOver;
+      EXPECT_FALSE(FileExists("TORVIK.LST")) << leftOver;
+      EXPECT_FALSE(FileExists("TORVIK.LCK")) << leftOver;
+    }
+    if (*leftOver != '\0') {
+      EXPECT_EQ(ReadFileBytes(leftOver), record);
+      std::filesystem::remove(leftOver);
+    }
   }
+  WriteFileBytes("TORVIK.NEW", record);
+  WriteFileBytes("TORVIK.BAK", "old");
+  const ToolRun run = Flagmgr({"list"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "BOB\tNO\tREPORT.TXT\n");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), record);
 }
 
 TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
@@ -187,6 +211,11 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
       // Either would stop the rewrite of clear half way.
       {"TORVIK.BAK", {"clear", "bob"}},
       {"TORVIK.NEW", {"clear", "bob"}},
+      // The lock file, which every word opens for reading and writing before the list.
+      {"TORVIK.LCK", {"add", "ann", "report.txt"}},
+      {"TORVIK.LCK", {"add-group", "2", "report.txt"}},
+      {"TORVIK.LCK", {"list"}},
+      {"TORVIK.LCK", {"clear", "bob"}},
   };
   for (const auto& c : cases) {
     WriteFileBytes("TORVIK.LST", list);

@@ -2,6 +2,7 @@
 // without a terminal, and a run-time error inside a command.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstring>
 #include <regex>
@@ -166,6 +167,31 @@ TEST(MenuTmux, TooSmallATerminalSaysWhatItNeedsAndDrawsOnceResized) {
   EXPECT_EQ(WindowLine(tmux, 1), kMenuRows[0]);
   tmux.SendText("q");
   EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+// While only the size notice shows, keys are dropped, not held: D and y typed then erase
+// nothing, neither at once nor when the menu appears. Ctrl-Break still ends the program.
+TEST(MenuTmux, KeysTypedWhileTooSmallAreDroppedButCtrlBreakEnds) {
+  TempDir dir;
+  const std::string list(71, 'R');
+  WriteFileBytes("TORVIK.LST", list);
+  TmuxOptions options = In(dir.path());
+  options.rows = 24;
+  TmuxSession tmux(ManagerCommand(), options);
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(tmux.WaitForText("this one has 80 columns and 24 rows."));
+  tmux.SendText("dy");
+  const timespec settle{0, 500L * 1000 * 1000};  // time for the keys to be read, and to act
+  nanosleep(&settle, nullptr);
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
+  tmux.Tmux({"resize-window", "-t", "torvik", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(WaitForMenu(tmux));
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
+  tmux.Tmux({"resize-window", "-t", "torvik", "-x", "80", "-y", "24"});
+  ASSERT_TRUE(tmux.WaitForText("this one has 80 columns and 24 rows."));
+  tmux.SendKeys({"C-\\"});
+  EXPECT_EQ(tmux.WaitForExit(), 255);
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
 }
 
 TEST(MenuTmux, NonUtf8LocaleDrawsTheBannerInAscii) {
