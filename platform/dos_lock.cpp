@@ -21,6 +21,9 @@ int DosTryLock(DosFile& file) {
     if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
     return DosErrorFromErrno(errno, DosOp::Lock);
   }
+  // Open for the children from now on; closing the file, or the end of the last program that
+  // has it, drops the lock.
+  if (fcntl(file.fd, F_SETFD, 0) != 0) return DosErrorFromErrno(errno, DosOp::Lock);
   return kDosOk;
 }
 

@@ -8,6 +8,9 @@
 
 // Tries once to take the lock on an open file: kDosOk when this program now holds it,
 // kDosLockViolation when another program does, another code when the file cannot be locked.
+// The programs it starts while it holds the lock inherit the locked file, and with it the
+// lock: a program killed while a child of its works on the shared files leaves the lock held
+// until that child ends too, so nobody else works on those files beside it.
 [[nodiscard]] int DosTryLock(DosFile& file);
 // Lets other programs run for about `milliseconds` while this one waits.
 void DosPause(int milliseconds);

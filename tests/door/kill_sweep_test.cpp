@@ -1,7 +1,12 @@
 // Kills the real programs at each of their file operations in turn (TORVIK_KILL_AT_FILE_OP):
 // the door during a whole delivery, the manager during C. After every kill the list exists
-// and the next run sees every flag that was not delivered.
+// and the next run sees every flag that was not delivered. And a door killed while its
+// archiver runs.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -110,6 +115,52 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
     EXPECT_FALSE(FileExists("TORVIK.NEW")) << where;
   }
   EXPECT_GT(kills, 10) << "a compaction has more file operations than that";
+}
+
+// A door killed while its archiver runs: the archiver goes on adding the file to the packet,
+// and until it ends it holds the list's lock in the door's place, so no other program changes
+// the list or starts another delivery into the same packet beside it.
+TEST(KillSweep, TheDoorKilledWhileItsArchiverRunsHoldsTheLockUntilTheArchiverEnds) {
+  TempDir dir;
+  Pty pty;
+  WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+  // An interpreter that, for the archiver's command, marks its start and takes its time.
+  const std::string slow = dir.path() + "/slow-interpreter";
+  WriteFileBytes(slow,
+                 "#!/bin/sh\n"
+                 "case \"$1\" in *pkzip*) : > ARCHIVER.STARTED; sleep 1; : > ARCHIVER.WOKE;; esac\n"
+                 "exec " +
+                     std::string(TORVIK_BIN_DIR) + "/doscmd \"$@\"\n");
+  chmod(slow.c_str(), 0755);
+  std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
+  SetVariable(env, "COMSPEC", slow);
+
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string door = std::string(TORVIK_BIN_DIR) + "/flagdoor";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    char* argv[] = {const_cast<char*>(door.c_str()), nullptr};
+    execve(door.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  while (!FileExists("ARCHIVER.STARTED")) usleep(1000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  // The next program to take the lock gets it only after the archiver is done.
+  const ProgramRun add = RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr",
+                                   {"add", "MARY", "A.TXT"}, DoorEnvironment(pty.SlavePath()));
+  EXPECT_EQ(add.status, 0) << add.output;
+  EXPECT_TRUE(FileExists("ARCHIVER.WOKE"));
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  // The flag was kept: the door never got to its compaction.
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "A.TXT", "NO"}}));
 }
 
 }  // namespace
