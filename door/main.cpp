@@ -5,6 +5,7 @@
 
 #include "door/door_arguments.h"
 #include "door/door_run.h"
+#include "platform/dos_file.h"
 #include "platform/inherited_port.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);
+  CatchFileSizeLimit();
   KeepStandardOutputForPorts();
   ConsoleStartUp();
   // The C library reads the time zone, into memory of its own, the first time local time is

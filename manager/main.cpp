@@ -5,6 +5,7 @@
 #include "manager/command_words.h"
 #include "manager/commands.h"
 #include "manager/manager_arguments.h"
+#include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/banner.h"
 #include "shared/console/console.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
+  CatchFileSizeLimit();
   // With a command word flagmgr does one job on the list for a script, without a screen.
   if (argc > 1) EndProgram(RunCommandWord(argc, argv));
   SetRenderRequiresFullSize(true);  // below 80 x 25 the menu's prompt would be off the screen

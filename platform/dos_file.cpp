@@ -8,6 +8,7 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,18 @@ int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
     *put += static_cast<size_t>(n);
   }
   return kDosOk;
+}
+
+namespace {
+void IgnoreSignal(int) {}
+}  // namespace
+
+void CatchFileSizeLimit() {
+  // Caught, not ignored: a caught signal goes back to its default in a program started later.
+  struct sigaction action {};
+  action.sa_handler = IgnoreSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
 }
 
 int DosSeek(DosFile& file, int64_t offset) {

@@ -49,6 +49,11 @@ bool DosIsOpen(const DosFile& file);
 // written in blocks then flushes (DosCommit) in less time. Nothing is reported; a device is
 // left alone.
 void DosStartWriting(const DosFile& file);
+// Makes a write past the file size limit (ulimit -f) a full disk, as a write past the disk's
+// end is: stores what fits and says so by the count. Without it the kernel's SIGXFSZ would end
+// the program between two writes, with no message and nothing taken back. Called once at
+// start-up; the programs it starts get the signal's usual effect.
+void CatchFileSizeLimit();
 // Flushes what was written to the file to the disk (DOS's commit); a device needs none.
 [[nodiscard]] int DosCommit(DosFile& file);
 // Flushes the directory that holds `dosName` (its entries: creations, renames, links).

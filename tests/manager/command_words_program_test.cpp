@@ -265,4 +265,17 @@ TEST_F(CommandWords, AFullListIsRefusedWhole) {
   EXPECT_EQ(std::filesystem::file_size("TORVIK.LST"), 32767 * kFlagRecordSize);
 }
 
+// The file size limit (ulimit -f) is a full disk: the group is taken back and named, where the
+// kernel's signal would have ended the program with half a record in the list.
+TEST_F(CommandWords, AFileSizeLimitIsAFullDiskAndTheGroupIsTakenBack) {
+  std::string list;
+  for (int i = 0; i < 55; ++i) list += RecordBytes("USER" + std::to_string(i), "A.TXT", "NO");
+  WriteFileBytes("TORVIK.LST", list);  // 3905 bytes; the group's three records pass 4096
+  const ToolRun run = RunTool(
+      "/bin/sh", {"-c", "ulimit -f 4 && exec " + ToolPath("flagmgr") + " add-group 2 report.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "flagmgr: TORVIK.LST: disk full\n");
+  EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
+}
+
 }  // namespace
