@@ -73,10 +73,14 @@ bool NotEmpty(const WordLine& line, const CountedString<40>& text, const char* w
 }
 
 // The existence test on the file name as it will be stored; --force flags it all the same.
+// A file that is there but does not open for reading and writing (read-only, a folder) is
+// told apart from one that is missing, so that the script's author looks for the right fault.
 bool FileFoundOrForced(const WordLine& line, std::string_view storedName) {
   SetFileInHand(storedName);
   if ((line.options & kForceOption) != 0 || FileToSendExists(storedName)) return true;
-  Complain(kWordRefused, storedName, " can't be found; --force flags it anyway");
+  const char* why =
+      DosFileExists(storedName) ? " can't be opened for reading and writing" : " can't be found";
+  Complain(kWordRefused, storedName, why, "; --force flags it anyway");
   return false;
 }
 
