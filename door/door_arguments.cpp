@@ -29,6 +29,9 @@ constexpr const char* kUsage =
     "                       /dev/fd/N reaches the inherited descriptor N (socket, pipe, pty);\n"
     "                       /dev/stdout reaches the caller on the door's standard output\n"
     "  TORVIK_DRIVE_X       the folder that drive X: stands for\n"
+    "  TORVIK_WRITE_TIMEOUT how long one notice may wait for the caller's line, in seconds\n"
+    "                       (fractions allowed; 10 when unset); then the notice is lost and\n"
+    "                       the run goes on\n"
     "  TORVIK_CONSOLE=none  no local screen (also when the caller's port is this terminal)\n"
     "  TORVIK_CHARSET       utf8, ascii or cp437: how the local screen draws its box and\n"
     "                       block characters (default: utf8 in a UTF-8 locale, else ascii)\n";

@@ -73,10 +73,14 @@ bool NotEmpty(const WordLine& line, const CountedString<40>& text, const char* w
 }
 
 // The existence test on the file name as it will be stored; --force flags it all the same.
+// A file that is there but does not open for reading and writing (read-only, a folder) is
+// told apart from one that is missing, so that the script's author looks for the right fault.
 bool FileFoundOrForced(const WordLine& line, std::string_view storedName) {
   SetFileInHand(storedName);
   if ((line.options & kForceOption) != 0 || FileToSendExists(storedName)) return true;
-  Complain(kWordRefused, storedName, " can't be found; --force flags it anyway");
+  const char* why =
+      DosFileExists(storedName) ? " can't be opened for reading and writing" : " can't be found";
+  Complain(kWordRefused, storedName, why, "; --force flags it anyway");
   return false;
 }
 
@@ -150,6 +154,26 @@ int AddGroupWord(const WordLine& line) {
   return kWordDone;
 }
 
+// 1 when the name exists, 0 when it (or its path) is not found, -1 after a report of any
+// other failure of the look: a name that could not be looked at is not known to be missing.
+int NameFound(const char* name) {
+  const int code = DosFileStatus(name);
+  if (code == kDosOk) return 1;
+  if (code == kDosFileNotFound || code == kDosPathNotFound) return 0;
+  return Complain(-1, name, ": ", FailureCause(code, name));
+}
+
+// No list (and none to roll forward) holds no flags: a listing run in the wrong folder leaves
+// no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list to roll
+// forward; a TORVIK.NEW alone is a partial copy, left alone. 1 for a list, 0 for none, -1
+// after a report.
+int ListFound() {
+  const int list = NameFound(kFlagListName);
+  if (list != 0) return list;
+  const int newList = NameFound(kFlagListNewName);
+  return newList == 1 ? NameFound(kFlagListBackupName) : newList;
+}
+
 int ListWord(const WordLine& line) {
   const bool oneUser = line.count == 1;
   if (oneUser) {
@@ -160,11 +184,9 @@ int ListWord(const WordLine& line) {
     }
     NameToClear.Assign(userName);
   }
-  // No list (and none to roll forward) holds no flags: a listing run in the wrong folder
-  // leaves no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list
-  // to roll forward; a TORVIK.NEW alone is a partial copy, left alone.
-  const bool noList = !DosFileExists(kFlagListName) &&
-                      !(DosFileExists(kFlagListNewName) && DosFileExists(kFlagListBackupName));
+  const int found = ListFound();
+  if (found < 0) return kWordRefused;
+  const bool noList = found == 0;
   const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);

@@ -53,6 +53,7 @@ enum class DosOp {
   Link,     // a second name for a file
   Replace,  // a rename that takes the place of an existing file
   Lock,
+  Find,  // look a name up without opening it
 };
 
 // Maps errno onto a DOS code through one table. Never returns the raw errno: a value the table

@@ -60,6 +60,10 @@ void CatchFileSizeLimit();
 [[nodiscard]] int DosCommitDirectory(std::string_view dosName);
 // True when a file or directory of that name exists (case-blind), without opening it.
 bool DosFileExists(std::string_view dosName);
+// The same look, with its answer as a DOS code: 0 when the name exists, 2 (or 3 for a path
+// that is not there) when it does not, any other code when the look itself failed. It asks
+// the fault table first (Find), which DosFileExists does not.
+[[nodiscard]] int DosFileStatus(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).
 bool DosIsReadOnly(std::string_view dosName);
 // True when both names reach one existing file, however they are spelt ("FILES\X.TXT" and

@@ -132,6 +132,16 @@ bool DosFileExists(std::string_view dosName) {
   return lstat(resolved.host, &info) == 0;
 }
 
+int DosFileStatus(std::string_view dosName) {
+  ResolvedName resolved;
+  const int code = StartOneName(DosOp::Find, dosName, resolved);
+  if (code != kDosOk) return code;
+  if (resolved.kind == DosNameKind::Device) return kDosOk;
+  struct stat info {};
+  if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Find);
+  return kDosOk;
+}
+
 bool DosIsReadOnly(std::string_view dosName) {
   ResolvedName resolved;
   if (ResolveDosName(dosName, resolved) != kDosOk) return false;

@@ -35,6 +35,7 @@ TEST_F(InfoArguments, AnswerWithoutTouchingAnyFile) {
   const std::vector<Case> cases = {
       {"flagdoor", "--help", "Usage: flagdoor"},
       {"flagdoor", "-h", "TORVIK_COM1"},
+      {"flagdoor", "--help", "TORVIK_WRITE_TIMEOUT"},
       {"flagdoor", "--version", "flagdoor (TORVIK) "},
       {"flagmgr", "--help", "Usage: flagmgr"},
       {"flagmgr", "-h", "Usage: flagmgr"},

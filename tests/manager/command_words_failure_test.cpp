@@ -58,6 +58,11 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
        {DosOp::Read, "TORVIK.LST", 1, kDosReadFault},
        {"list"},
        "TORVIK.LST: read fault"},
+      // Only a list that is not there is an empty listing; one that cannot be looked at fails.
+      {"the list cannot be looked at",
+       {DosOp::Find, "TORVIK.LST", 0, kDosDriveNotReady},
+       {"list"},
+       "TORVIK.LST: drive not ready"},
       // Inside the rewrite the report names the list that is being rewritten.
       {"the rewrite of clear fails",
        {DosOp::Write, "TORVIK.NEW", 0, kDosWriteFault},

@@ -32,6 +32,12 @@ class CommandWords : public ::testing::Test {
 
 TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
   const std::string long41(41, 'a');
+  WriteFileBytes("ro.txt", "x");
+  MakeReadOnly("ro.txt");
+  std::filesystem::create_directory("docs");
+  // There under its whole name, but stored cut to 35 characters it names nothing.
+  const std::string long38 = std::string(34, 'r') + ".txt";
+  WriteFileBytes(long38, "x");
   struct {
     std::vector<std::string> args;
     int status;
@@ -90,6 +96,19 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
       {{"add", "bob", "missing.txt"}, 1, "MISSING.TXT can't be found; --force flags it anyway"},
       {{"add-group", "3", "report.txt"}, 1, "TORVKGRP.3: not found"},
       {{"add-group", "2", "missing.txt"}, 1, "MISSING.TXT can't be found; --force flags it anyway"},
+      {{"add", "bob", long38},
+       1,
+       std::string(34, 'R') + ". can't be found; --force flags it anyway"},
+      // There, but not to be opened for reading and writing.
+      {{"add", "bob", "ro.txt"},
+       1,
+       "RO.TXT can't be opened for reading and writing; --force flags it anyway"},
+      {{"add-group", "2", "ro.txt"},
+       1,
+       "RO.TXT can't be opened for reading and writing; --force flags it anyway"},
+      {{"add", "bob", "docs"},
+       1,
+       "DOCS can't be opened for reading and writing; --force flags it anyway"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Flagmgr(c.args);

@@ -76,9 +76,12 @@ TEST(DosFile, MissingFilesAndClosedFiles) {
   EXPECT_EQ(DosOpen(file, "NODIR\\MISSING.DAT", DosAccess::Read), kDosPathNotFound);
   EXPECT_EQ(DosErase("MISSING.DAT"), kDosFileNotFound);
   EXPECT_EQ(DosRename("MISSING.DAT", "OTHER.DAT"), kDosFileNotFound);
+  EXPECT_EQ(DosFileStatus("MISSING.DAT"), kDosFileNotFound);
+  EXPECT_EQ(DosFileStatus("NODIR\\MISSING.DAT"), kDosPathNotFound);
   mkdir("folder", 0777);
   EXPECT_EQ(DosOpen(file, "FOLDER", DosAccess::Read), kDosAccessDenied);
   EXPECT_EQ(DosCreate(file, "FOLDER"), kDosAccessDenied);
+  EXPECT_EQ(DosFileStatus("FOLDER"), kDosOk);  // there, though it opens as no file
 
   // Every operation on a file that is not open is 103.
   char byte = 0;
