@@ -104,6 +104,8 @@ std::string_view FailureCause(int code, std::string_view dosName) {
       return "write fault";
     case kDosReadFault:
       return "read fault";
+    case kDosHardwareFailure:
+      return "hardware failure";
     default:
       break;
   }

@@ -63,6 +63,11 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
        {DosOp::Find, "TORVIK.LST", 0, kDosDriveNotReady},
        {"list"},
        "TORVIK.LST: drive not ready"},
+      // An input/output error of the disk, in words.
+      {"the disk fails",
+       {DosOp::Find, "TORVIK.LST", 0, kDosHardwareFailure},
+       {"list"},
+       "TORVIK.LST: hardware failure"},
       // Inside the rewrite the report names the list that is being rewritten.
       {"the rewrite of clear fails",
        {DosOp::Write, "TORVIK.NEW", 0, kDosWriteFault},
