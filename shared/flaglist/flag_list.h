@@ -46,6 +46,17 @@ using FlagKeepRule = bool (*)(const FlagRecord& record);
 // TORVIK.LST is never missing; the old list stays as TORVIK.BAK.
 void CompactFlagList(FlagKeepRule keep);
 
+// Adds records at the end of the list in one step, for records that go in all together or not
+// at all: the list is copied to TORVIK.NEW, the records added follow it there, and TORVIK.NEW,
+// flushed to the disk, takes TORVIK.LST's place in one rename. Until then a failure, a kill or
+// a power cut leaves TORVIK.LST as it was; TORVIK.BAK is not touched.
+// StartFlagListAddition opens the list and copies it; false (nothing open) when `records` more
+// would pass kFlagListMaxRecords. AddFlagToAddition adds FlagBuffer; FinishFlagListAddition
+// puts the new list in place.
+bool StartFlagListAddition(int records);
+void AddFlagToAddition();
+void FinishFlagListAddition();
+
 // Erases TORVIK.LST, and before it a TORVIK.NEW that an unfinished compaction left behind, so
 // that no later open rolls the erased flags forward again; TORVIK.BAK stays. Returns the DOS
 // code: on a failure TORVIK.LST is still there.

@@ -1,0 +1,35 @@
+// Inside the flag list, shared by its two files (flag_list.cpp, the list itself, and
+// flag_list_rewrite.cpp, the rewrites through TORVIK.NEW): the blocks whole records move in,
+// and the reading of the next record. Not for the list's users.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/dos_fault.h"
+#include "platform/dos_file.h"
+#include "shared/flaglist/flag_record.h"
+
+namespace flag_list_detail {
+
+// Whole records move between the disk and these blocks in one transfer each, and between a
+// block and FlagBuffer one record at a time. Every scan and change is made under the flag
+// list's lock, so no other program can tell. 923 records are 65,533 bytes, within 64 KiB.
+constexpr size_t kBlockBytes = 923 * kFlagRecordSize;
+
+struct RecordBlock {
+  unsigned char bytes[kBlockBytes];
+  size_t start = 0;  // the next record to hand out
+  size_t end = 0;
+};
+
+inline size_t Waiting(const RecordBlock& block) {
+  return block.end - block.start;
+}
+
+// The fault table's word on one record of `file`: 0, a code, or (with *half set) a record that
+// is to be moved only half.
+int RecordFault(const DosFile& file, DosOp op, bool* half);
+// The next record of the open list into FlagBuffer; a short record is 100.
+int ReadRecord();
+
+}  // namespace flag_list_detail
