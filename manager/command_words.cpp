@@ -135,22 +135,26 @@ int AddGroupWord(const WordLine& line) {
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
   if (lines == 0) return kWordDone;
 
-  if (!OpenListToAppend(lines)) return kWordRefused;
+  // The group goes in whole, in one step: a kill or a power cut part way leaves the list as it
+  // was, not with the first part of the group, which a second run would flag again.
   SetFileInHand(groupName.View());
   if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
-    EndListAppend();
     return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
+  }
+  if (!OpenListToAdd(lines)) {
+    CloseGroupFile();
+    return kWordRefused;
   }
   CountedString<30> name;
   for (int i = 0; i < lines && !GroupFileEnded(); ++i) {
     ReadGroupUserName(name);
     SetFileInHand(kFlagListName);
     FillFlagRecord(name.View(), path.View(), DeleteAnswer(line));
-    WriteFlag();
+    AddFlagToAddition();
     SetFileInHand(groupName.View());
   }
   CloseGroupFile();
-  EndListAppend();
+  EndListAddition();
   return kWordDone;
 }
 

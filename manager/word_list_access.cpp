@@ -1,5 +1,6 @@
 #include "manager/word_list_access.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "manager/flag_append.h"
@@ -40,22 +41,50 @@ int OpenListUnderLock(std::initializer_list<const char*> changed) {
   return count;
 }
 
+namespace {
+
+void ComplainNoRoom(int16_t count, int adding) {
+  // A count that wrapped, to below zero or (past 65535 records) to a small number, says so.
+  if (count < 0 || count + adding <= kFlagListMaxRecords) {
+    Complain(kWordRefused, kFlagListName, ": more than 32767 records");
+    return;
+  }
+  char figures[64];
+  std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767", count,
+                adding);
+  Complain(kWordRefused, kFlagListName, figures);
+}
+
+}  // namespace
+
 bool OpenListToAppend(int adding) {
   if (!LockUnlessReadOnly({kFlagListName})) return false;
   SetFileInHand(kFlagListName);
   const FlagListRoom room = OpenFlagListAtEnd(adding);
   UnlockFlagList();  // the append holds the lock on its own (the calls nest) until its end
   if (room.fits) return true;
-  // A count that wrapped, to below zero or (past 65535 records) to a small number, says so.
-  if (room.count < 0 || room.count + adding <= kFlagListMaxRecords) {
-    Complain(kWordRefused, kFlagListName, ": more than 32767 records");
-  } else {
-    char figures[64];
-    std::snprintf(figures, sizeof figures, ": full: %d records, %d more would pass 32767",
-                  room.count, adding);
-    Complain(kWordRefused, kFlagListName, figures);
-  }
+  ComplainNoRoom(room.count, adding);
   return false;
+}
+
+bool OpenListToAdd(int adding) {
+  if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
+  SetFileInHand(kFlagListName);
+  OpenFlagList();
+  if (!FlagListHasRoomFor(adding)) {
+    const int16_t count = CountFlags();
+    LetGoOfList();
+    ComplainNoRoom(count, adding);
+    return false;
+  }
+  StartFlagListAddition();
+  return true;
+}
+
+void EndListAddition() {
+  SetFileInHand(kFlagListName);
+  FinishFlagListAddition();
+  UnlockFlagList();
 }
 
 void EndListAppend() {

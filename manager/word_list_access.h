@@ -16,3 +16,9 @@ int OpenListUnderLock(std::initializer_list<const char*> changed);
 // false after a refusal. The append then ends with EndListAppend.
 bool OpenListToAppend(int adding);
 void EndListAppend();
+// Opens the list for `adding` records that go in together or not at all, when they fit; false
+// after a refusal. The records are added with AddFlagToAddition, and EndListAddition puts the
+// list with them in place in one step and lets go of the lock. Until then the list is as it
+// was, whatever happens to the program.
+bool OpenListToAdd(int adding);
+void EndListAddition();

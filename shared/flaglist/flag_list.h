@@ -50,10 +50,10 @@ void CompactFlagList(FlagKeepRule keep);
 // at all: the list is copied to TORVIK.NEW, the records added follow it there, and TORVIK.NEW,
 // flushed to the disk, takes TORVIK.LST's place in one rename. Until then a failure, a kill or
 // a power cut leaves TORVIK.LST as it was; TORVIK.BAK is not touched.
-// StartFlagListAddition opens the list and copies it; false (nothing open) when `records` more
-// would pass kFlagListMaxRecords. AddFlagToAddition adds FlagBuffer; FinishFlagListAddition
-// puts the new list in place.
-bool StartFlagListAddition(int records);
+// StartFlagListAddition copies the open list (whose room the caller has checked);
+// AddFlagToAddition adds FlagBuffer; FinishFlagListAddition puts the new list in place and
+// closes it.
+void StartFlagListAddition();
 void AddFlagToAddition();
 void FinishFlagListAddition();
 

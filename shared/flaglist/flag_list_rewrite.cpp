@@ -108,14 +108,12 @@ void CompactFlagList(FlagKeepRule keep) {
   CheckIo(DosCommitDirectory(kFlagListName));
 }
 
-bool StartFlagListAddition(int records) {
-  OpenFlagList();
-  if (!FlagListHasRoomFor(records)) {
-    CloseFlagList();
-    return false;
-  }
+void StartFlagListAddition() {
+  // The copy passes every record through FlagBuffer. What it held is put back, so the records
+  // added keep the bytes past their lengths that an append in place would write.
+  const FlagRecord held = FlagBuffer;
   CopyIntoNewList(nullptr);
-  return true;
+  FlagBuffer = held;
 }
 
 void AddFlagToAddition() {

@@ -117,6 +117,38 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
   EXPECT_GT(kills, 10) << "a compaction has more file operations than that";
 }
 
+// add-group killed at each of its file operations: the list holds the whole group or none of
+// it, never its first part.
+TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
+  TempDir dir;
+  WriteFileBytes("A.TXT", "a");
+  WriteFileBytes("TORVKGRP.1", "ANN\r\nBOB\r\nCAT\r\n");
+  const std::vector<Flag> initial = {{"MARY", "B.TXT", "NO"}};
+  std::vector<Flag> added = initial;
+  for (const char* user : {"ANN", "BOB", "CAT"}) added.push_back({user, "A.TXT", "NO"});
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    RemoveAll({"TORVIK.LST", "TORVIK.NEW"});
+    WriteFlagList(initial);
+    std::vector<std::string> env = DoorEnvironment("/dev/null");
+    SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
+    const int status =
+        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr", {"add-group", "1", "A.TXT"}, env)
+            .status;
+    const std::string where = "killed at operation " + std::to_string(at);
+    ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
+    const std::vector<Flag> flags = ReadFlags();
+    if (status == 0) {
+      EXPECT_EQ(flags, added);
+      break;
+    }
+    ASSERT_EQ(status, kKilled) << where;
+    ++kills;
+    EXPECT_TRUE(flags == initial || flags == added) << where;
+  }
+  EXPECT_GT(kills, 5) << "an addition has more file operations than that";
+}
+
 // A door killed while its archiver runs: the archiver goes on adding the file to the packet,
 // and until it ends it holds the list's lock in the door's place, so no other program changes
 // the list or starts another delivery into the same packet beside it.

@@ -42,8 +42,9 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
        {DosOp::Write, "TORVIK.LST", 0, kDosShortWrite},
        {"add", "carl", "report.txt"},
        "TORVIK.LST: disk full"},
-      {"a group stops at its second record and is taken back whole",
-       {DosOp::Write, "TORVIK.LST", 1, kDosShortWrite},
+      // The group is added through TORVIK.NEW, after the list's two records.
+      {"a group stops at its second record and the list stays as it was",
+       {DosOp::Write, "TORVIK.NEW", 3, kDosShortWrite},
        {"add-group", "2", "report.txt"},
        "TORVIK.LST: disk full"},
       {"the group file fails",
