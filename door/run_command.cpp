@@ -44,7 +44,7 @@ std::string_view FindEnvironmentValue(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, key.chars, keyLength) == 0) return *entry + keyLength;
   }
-  return {};
+  return "";  // empty, but never a null pointer for the copies made of it
 }
 
 CountedString<255> GetEnvironmentValue(std::string_view name) {
@@ -57,7 +57,10 @@ ProcessResult RunCommand(const CountedString<255>& tail) {
   // The interpreter's path is used whole or not at all: cut short, it could name another
   // program, which would then be taken for the interpreter.
   const std::string_view comspec = FindEnvironmentValue("comspec");
-  if (comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) return ProcessResult{};
+  // An empty COMSPEC names no program; nothing can start.
+  if (comspec.empty() || comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) {
+    return ProcessResult{};
+  }
   char path[kInterpreterPathLimit + 1] = {};
   const size_t pathLength = comspec.size();
   std::memcpy(path, comspec.data(), pathLength);
@@ -67,8 +70,6 @@ ProcessResult RunCommand(const CountedString<255>& tail) {
       static_cast<size_t>(tail.Length() < kCommandTailLimit ? tail.Length() : kCommandTailLimit);
   std::memcpy(tailText, tail.chars, tailLength);
 
-  // An empty COMSPEC names no program; nothing can start.
-  if (pathLength == 0) return ProcessResult{};
   // The path is used as given: the exact name comes first in the resolution, so a Linux path
   // works unchanged, and a DOS-style name still finds its file case-blind.
   if (ResolveDosName(std::string_view(path, pathLength), InterpreterHost) != kDosOk) {
