@@ -38,8 +38,11 @@ struct WordLine {
 // than cut where nobody sees it.
 constexpr int kLongestArgument = 40;
 
-// An argument as the menu would hold it typed: code page 437, at most 40 characters.
-bool TakeText(const WordLine& line, int index, const char* what, CountedString<40>& text) {
+// An argument as the menu would hold it typed: code page 437, at most 40 characters. A name
+// to be `stored` must not become a control code; one only looked for may, since a group
+// file's line can hold one and `list` shows it as its glyph.
+bool TakeText(const WordLine& line, int index, const char* what, CountedString<40>& text,
+              bool stored) {
   char bytes[kLongestArgument];
   const char* arg = line.args[index];
   const int length = Utf8ToCp437(arg, bytes, kLongestArgument);
@@ -61,6 +64,15 @@ bool TakeText(const WordLine& line, int index, const char* what, CountedString<4
   if (length > kLongestArgument) {
     Complain(kWordBadLine, line.word, ": the ", what, " is longer than 40 characters");
     return false;
+  }
+  // The glyphs code page 437 shows for control codes (a note for 13, a ring for 10) would be
+  // stored as those codes, which no program can then use as a name.
+  for (int i = 0; stored && i < length; ++i) {
+    if (static_cast<uint8_t>(bytes[i]) < 32 || bytes[i] == 127) {
+      Complain(kWordBadLine, line.word, ": the ", what,
+               " holds a character that would be stored as a control code");
+      return false;
+    }
   }
   text.Assign(std::string_view(bytes, static_cast<size_t>(length)));
   text.UpperCase();
@@ -90,8 +102,9 @@ uint8_t DeleteAnswer(const WordLine& line) {
 
 int AddWord(const WordLine& line) {
   CountedString<40> userName, fileToSend;
-  if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name") ||
-      !TakeText(line, 1, "file name", fileToSend) || !NotEmpty(line, fileToSend, "file name")) {
+  if (!TakeText(line, 0, "user name", userName, true) || !NotEmpty(line, userName, "user name") ||
+      !TakeText(line, 1, "file name", fileToSend, true) ||
+      !NotEmpty(line, fileToSend, "file name")) {
     return kWordBadLine;
   }
   CountedString<35> storedName;
@@ -119,7 +132,7 @@ int AddGroupWord(const WordLine& line) {
                     "\"");
   }
   CountedString<40> path;
-  if (!TakeText(line, 1, "file name", path) || !NotEmpty(line, path, "file name")) {
+  if (!TakeText(line, 1, "file name", path, true) || !NotEmpty(line, path, "file name")) {
     return kWordBadLine;
   }
   const CountedString<10> groupName = GroupFileName(group[0]);
@@ -183,7 +196,8 @@ int ListWord(const WordLine& line) {
   if (oneUser) {
     // The user's flags are those C would remove: the same name, cut and compared the same way.
     CountedString<40> userName;
-    if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name")) {
+    if (!TakeText(line, 0, "user name", userName, false) ||
+        !NotEmpty(line, userName, "user name")) {
       return kWordBadLine;
     }
     NameToClear.Assign(userName);
@@ -205,7 +219,7 @@ int ListWord(const WordLine& line) {
 
 int ClearWord(const WordLine& line) {
   CountedString<40> userName;
-  if (!TakeText(line, 0, "user name", userName) || !NotEmpty(line, userName, "user name")) {
+  if (!TakeText(line, 0, "user name", userName, false) || !NotEmpty(line, userName, "user name")) {
     return kWordBadLine;
   }
   NameToClear.Assign(userName);  // cut to 30, as C's line is

@@ -68,6 +68,21 @@ TEST_F(CommandWords, BadCommandLinesAreRefusedWithTheirMessageAndTouchNothing) {
       {{"add", "MALLORY\r", "report.txt"}, 2, "add: the user name holds a control character"},
       {{"add", "bob", "report.txt\n"}, 2, "add: the file name holds a control character"},
       {{"add", "bob\x7f", "report.txt"}, 2, "add: the user name holds a control character"},
+      // The glyphs of code page 437 for 13, 10 and 127 would be stored as those codes.
+      {{"add", "bob",
+        "A\xe2\x99\xaa"
+        "B.TXT"},
+       2,
+       "add: the file name holds a character that would be stored as a control code"},
+      {{"add",
+        "\xe2\x97\x99"
+        "bob",
+        "report.txt"},
+       2,
+       "add: the user name holds a character that would be stored as a control code"},
+      {{"add", "bob\xe2\x8c\x82", "report.txt"},
+       2,
+       "add: the user name holds a character that would be stored as a control code"},
       {{"add-group", "2", "re\tport.txt"}, 2, "add-group: the file name holds a control character"},
       {{"list", "\x1b[2Jbob"}, 2, "list: the user name holds a control character"},
       {{"clear", "bob\x01"}, 2, "clear: the user name holds a control character"},
@@ -192,6 +207,17 @@ TEST_F(CommandWords, ListWritesUtf8LinesOrJsonInListOrder) {
 // No list holds no flags: a listing run in a folder without one (cron without its cd) leaves
 // no list and no lock file there. A TORVIK.NEW or a TORVIK.BAK alone is no list to roll
 // forward either: only the two together are.
+// A group file's line may hold a control code; list shows it as its glyph, and that glyph
+// names the user to clear, though add would refuse to store it.
+TEST_F(CommandWords, AUserWithAControlCodeIsClearedByItsGlyph) {
+  WriteFileBytes("TORVKGRP.3", "ANN\x01\r\n");
+  ASSERT_EQ(Flagmgr({"add-group", "3", "report.txt"}).status, 0);
+  EXPECT_EQ(Flagmgr({"list"}).out, "ANN\xe2\x98\xba\tNO\tREPORT.TXT\n");
+  EXPECT_EQ(Flagmgr({"add", "ANN\xe2\x98\xba", "report.txt"}).status, 2);
+  EXPECT_EQ(Flagmgr({"clear", "ANN\xe2\x98\xba"}).status, 0);
+  EXPECT_EQ(Flagmgr({"list"}).out, "");
+}
+
 TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   const std::string record = RecordBytes("BOB", "REPORT.TXT", "NO");
   for (const char* leftOver : {"", "TORVIK.NEW", "TORVIK.BAK"}) {
