@@ -49,7 +49,8 @@ void CompactFlagList(FlagKeepRule keep);
 // Adds records at the end of the list in one step, for records that go in all together or not
 // at all: the list is copied to TORVIK.NEW, the records added follow it there, and TORVIK.NEW,
 // flushed to the disk, takes TORVIK.LST's place in one rename. Until then a failure, a kill or
-// a power cut leaves TORVIK.LST as it was; TORVIK.BAK is not touched.
+// a power cut leaves TORVIK.LST as it was; only the flush of the directory comes after, and its
+// failure leaves the records added, not known to be on the disk. TORVIK.BAK is not touched.
 // StartFlagListAddition copies the open list (whose room the caller has checked);
 // AddFlagToAddition adds FlagBuffer; FinishFlagListAddition puts the new list in place and
 // closes it.
@@ -59,5 +60,5 @@ void FinishFlagListAddition();
 
 // Erases TORVIK.LST, and before it a TORVIK.NEW that an unfinished compaction left behind, so
 // that no later open rolls the erased flags forward again; TORVIK.BAK stays. Returns the DOS
-// code: on a failure TORVIK.LST is still there.
+// code of the list's erase: on a failure TORVIK.LST is still there.
 int EraseFlagList();

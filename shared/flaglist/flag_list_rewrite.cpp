@@ -131,7 +131,8 @@ void FinishFlagListAddition() {
 }
 
 int EraseFlagList() {
-  const int leftover = DosErase(kFlagListNewName);
-  if (leftover != kDosOk && leftover != kDosFileNotFound) return leftover;
+  // A TORVIK.NEW that will not go (marked read-only) does not keep the list from going: D
+  // erases the list whatever is left beside it.
+  (void)DosErase(kFlagListNewName);
   return DosErase(kFlagListName);
 }

@@ -143,4 +143,15 @@ TEST_F(AllFlags, FlagsErasedByDeleteNeverComeBackFromALeftoverNewList) {
   EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), NumberedList(1));
 }
 
+// A TORVIK.NEW that will not go does not keep D from erasing the list.
+TEST_F(AllFlags, DeleteErasesTheListBesideANewListThatWillNotGo) {
+  WriteFileBytes("TORVIK.LST", NumberedList(3));
+  WriteFileBytes("TORVIK.NEW", NumberedList(2));
+  MakeReadOnly("TORVIK.NEW");
+  TypeKeys("yx");
+  DeleteAllFlags();
+  EXPECT_EQ(WindowLine(4), "Flag File Deleted!");
+  EXPECT_FALSE(FileExists("TORVIK.LST"));
+}
+
 }  // namespace
