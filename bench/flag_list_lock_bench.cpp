@@ -154,7 +154,7 @@ void Measure(benchmark::State& state, void (*append)(), void (*delivery)()) {
   FlagBuffer.FileToSend.Assign("C:\\FILES\\NEW.ZIP");
   FlagBuffer.DeleteFlag.Assign("NO");
   for (auto _ : state) {
-    // The list is put back outside the timed part, so every run meets the same list.
+    // The list is put back outside the timed span, so every run meets the same list.
     state.PauseTiming();
     if (isDelivery) {
       WriteList(list);

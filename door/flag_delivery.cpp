@@ -55,7 +55,7 @@ void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
 }
 
 // Runs the archiver; true only when it started and reported success. A tail that the loader
-// would cut, or a packet name that lost part of its ".QWK", is never run.
+// would cut, or a packet name that lost some of its ".QWK", is never run.
 bool PackServedFile() {
   if (!PacketNameWhole) return false;
   if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   KeepStandardOutputForPorts();
   ConsoleStartUp();
   // The C library reads the time zone, into memory of its own, the first time local time is
-  // asked for. Doing it here, as part of start-up, leaves the run itself (the log's time stamp
+  // asked for. Doing it here, during start-up, leaves the run itself (the log's time stamp
   // included) free of allocations.
   tzset();
   SetFlagListWaitNotice(ShowFlagListWait);

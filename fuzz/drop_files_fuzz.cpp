@@ -1,5 +1,5 @@
 // The BBS's two files as the door reads them: the input is split at its first byte 0xFF into
-// VELDRA.CFG and SFDOORS.DAT (a missing second part leaves SFDOORS.DAT absent), and the door
+// VELDRA.CFG and SFDOORS.DAT (a missing second half leaves SFDOORS.DAT absent), and the door
 // reads its three values from them. The values keep to their capacities.
 #include <unistd.h>
 

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at < size) {
     // The first byte of each read gives its length, 1 to 16.
-    const size_t part = (data[at] & 15u) + 1u;
+    const size_t chunk = (data[at] & 15u) + 1u;
     ++at;
-    const size_t n = part < size - at ? part : size - at;
+    const size_t n = chunk < size - at ? chunk : size - at;
     const size_t got = DecodeKeys(decoder, data + at, n, keys, 64);
     if (got > 64 || decoder.pendingLength > sizeof decoder.pending) std::abort();
     at += n;

@@ -148,8 +148,8 @@ int AddGroupWord(const WordLine& line) {
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
   if (lines == 0) return kWordDone;
 
-  // The group goes in whole, in one step: a kill or a power cut part way leaves the list as it
-  // was, not with the first part of the group, which a second run would flag again.
+  // The group goes in whole, in one step: a kill or a power cut midway leaves the list as it
+  // was, not with the first lines of the group, which a second run would flag again.
   SetFileInHand(groupName.View());
   if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
     return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));

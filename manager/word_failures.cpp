@@ -27,8 +27,8 @@ void WriteStandardError(std::string_view text) {
   }
 }
 
-// Cuts the list back to the `start` records it held before the append, so that neither a part
-// of a record nor a part of a group stays; false when that fails too.
+// Cuts the list back to the `start` records it held before the append, so that neither a piece
+// of a record nor a piece of a group stays; false when that fails too.
 bool CutBackAppend(int start) {
   DosFile list;
   if (DosOpen(list, kFlagListName, DosAccess::ReadWrite) != kDosOk) return false;
@@ -69,10 +69,10 @@ int Complain(int status, std::string_view a, std::string_view b, std::string_vie
   // Built whole and written at once, so that lines of several programs never mix.
   char line[256];
   size_t length = 0;
-  for (std::string_view part : {std::string_view("flagmgr: "), a, b, c, d}) {
-    // Cut to the line; an empty part may have no characters at all to copy from.
-    const size_t n = std::min(part.size(), sizeof line - 1 - length);
-    if (n > 0) std::memcpy(line + length, part.data(), n);
+  for (std::string_view piece : {std::string_view("flagmgr: "), a, b, c, d}) {
+    // Cut to the line; an empty piece may have no characters at all to copy from.
+    const size_t n = std::min(piece.size(), sizeof line - 1 - length);
+    if (n > 0) std::memcpy(line + length, piece.data(), n);
     length += n;
   }
   line[length++] = '\n';

@@ -18,7 +18,7 @@ void ReportFailuresOnStandardError();
 // The file that the next operations work on, named by the report of a failure.
 void SetFileInHand(std::string_view dosName);
 
-// "flagmgr: ", the parts one after another, a line end, on standard error; returns `status`.
+// "flagmgr: ", the pieces one after another, a line end, on standard error; returns `status`.
 int Complain(int status, std::string_view a, std::string_view b = {}, std::string_view c = {},
              std::string_view d = {});
 

@@ -35,7 +35,7 @@ int DeviceWriteTimeoutMs() {
 
 int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
   *put = 0;
-  // Non-blocking for the length of this write, so that a line with room for only part of the
+  // Non-blocking for the length of this write, so that a line with room for only some of the
   // bytes never holds the write beyond the deadline.
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && (flags & O_NONBLOCK) == 0) (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);

@@ -30,10 +30,10 @@ struct HostPath {
   size_t length;
 };
 
-bool Append(HostPath& path, std::string_view part) {
-  if (path.length + part.size() + 1 > kHostPathMax) return false;
-  std::memcpy(path.text + path.length, part.data(), part.size());
-  path.length += part.size();
+bool Append(HostPath& path, std::string_view piece) {
+  if (path.length + piece.size() + 1 > kHostPathMax) return false;
+  std::memcpy(path.text + path.length, piece.data(), piece.size());
+  path.length += piece.size();
   path.text[path.length] = '\0';
   return true;
 }
@@ -50,7 +50,7 @@ bool Exists(const char* hostPath, bool* isDirectory) {
   return true;
 }
 
-// The device base name of the last component: the part before the first '.'.
+// The device base name of the last component: the name before the first '.'.
 std::string_view DeviceBase(std::string_view dosName) {
   // "COM1:" names the device too.
   if (dosName.size() > 2 && dosName.back() == ':') dosName.remove_suffix(1);

@@ -244,7 +244,7 @@ uint8_t GetKey() {
 CountedString<255> GetLine(int capacity) {
   if (capacity < 1) capacity = 1;
   if (capacity > 255) capacity = 255;
-  // A key without a character code is no part of a line, not even one pressed before.
+  // A key without a character code belongs to no line, not even one pressed before.
   Console.pendingScan = 0;
   int length = 0;
   for (;;) {

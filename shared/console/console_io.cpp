@@ -66,10 +66,10 @@ bool Dequeue(KeyEvent& key) {
 void Decode(const uint8_t* bytes, size_t size) {
   KeyEvent keys[kDecodeRoom];
   while (size > 0) {
-    const size_t part = size < kReadChunk ? size : kReadChunk;
-    Enqueue(keys, DecodeKeys(Io.decoder, bytes, part, keys, kDecodeRoom));
-    bytes += part;
-    size -= part;
+    const size_t chunk = size < kReadChunk ? size : kReadChunk;
+    Enqueue(keys, DecodeKeys(Io.decoder, bytes, chunk, keys, kDecodeRoom));
+    bytes += chunk;
+    size -= chunk;
   }
 }
 

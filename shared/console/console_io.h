@@ -1,5 +1,5 @@
 // Where the console model meets the outside: keys in, Ctrl-Break, and rendering out. The one
-// part of the console that knows both the model and the terminal.
+// piece of the console that knows both the model and the terminal.
 //
 // In a real run these talk to the terminal (platform/terminal.h) through the key decoder and
 // the renderer, which is handed the model's frame. After ConsoleStartUpForTest they talk to an

@@ -11,7 +11,7 @@ constexpr int kMinScreenRows = 25;
 constexpr int kMaxScreenRows = 100;
 
 // The screen's row count for a terminal of `rows` rows: a smaller terminal still gets a full
-// screen (the renderer shows its top-left part), a larger one no more than the grid holds.
+// screen (the renderer shows its top-left corner), a larger one no more than the grid holds.
 constexpr int ScreenRowsFor(int rows) {
   return rows < kMinScreenRows ? kMinScreenRows : rows > kMaxScreenRows ? kMaxScreenRows : rows;
 }

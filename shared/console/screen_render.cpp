@@ -70,25 +70,25 @@ int AnsiBackground(int attr) {
   return 40 + kAnsiOfDos[(attr >> 4) & 7];
 }
 
-// Sets the terminal's colours to `attr`, sending only the parts that differ.
+// Sets the terminal's colours to `attr`, sending only the settings that differ.
 void SetColours(Output& out, int attr) {
   if (drawn.attr == attr) return;
   int old = drawn.attr;
   bool all = old < 0;
   out.Text("\x1b[");
   bool first = true;
-  auto part = [&](int code) {
+  auto setting = [&](int code) {
     if (!first) out.Text(";");
     out.Number(code);
     first = false;
   };
-  if (all || ((old ^ attr) & 0x80)) part(attr & 0x80 ? 5 : 25);
+  if (all || ((old ^ attr) & 0x80)) setting(attr & 0x80 ? 5 : 25);
   if (all || ((old ^ attr) & 0x0F)) {
     // The Linux console shows SGR 90-97 by turning on bold, which outlasts the colour.
-    if (!all && (old & 0x08) && !(attr & 0x08)) part(22);
-    part(AnsiForeground(attr));
+    if (!all && (old & 0x08) && !(attr & 0x08)) setting(22);
+    setting(AnsiForeground(attr));
   }
-  if (all || ((old ^ attr) & 0x70)) part(AnsiBackground(attr));
+  if (all || ((old ^ attr) & 0x70)) setting(AnsiBackground(attr));
   out.Text("m");
   drawn.attr = attr;
 }
@@ -128,17 +128,17 @@ void RingNewBells(Output& out, unsigned bells) {
   for (; drawn.bells < bells; ++drawn.bells) out.Text("\a");
 }
 
-// The part of the frame the terminal shows: its top-left columns x rows.
-struct ShownPart {
+// The area of the frame the terminal shows: its top-left columns x rows.
+struct ShownArea {
   int columns, rows;
-  explicit ShownPart(const ScreenFrame& frame)
+  explicit ShownArea(const ScreenFrame& frame)
       : columns(frame.width < drawn.columns ? frame.width : drawn.columns),
         rows(frame.height < drawn.rows ? frame.height : drawn.rows) {}
 };
 
-// The frame's cursor, kept to the part the terminal shows.
+// The frame's cursor, kept to the area the terminal shows.
 void MoveToCursor(Output& out, const ScreenFrame& frame) {
-  const ShownPart shown(frame);
+  const ShownArea shown(frame);
   MoveTo(out, Clip(frame.cursorColumn, shown.columns), Clip(frame.cursorRow, shown.rows));
 }
 
@@ -170,7 +170,7 @@ void RenderScreen(const ScreenFrame& frame, RenderSink sink, void* context) {
     RingNewBells(out, frame.bells);
     return;
   }
-  const ShownPart shown(frame);
+  const ShownArea shown(frame);
   bool fresh = !drawn.valid;
   if (fresh) {
     // Colours reset, the (main) screen cleared, every cell drawn.

@@ -4,7 +4,7 @@
 // Output is UTF-8 for the code page 437 characters (or their ASCII form, or the bytes
 // themselves: screen_charset.h) and SGR colours in the DOS-to-ANSI colour
 // order, blinking as SGR 5, each new bell as BEL. The main screen is used, never the alternate
-// one. A terminal smaller than the screen shows its top-left part. No heap: output goes out in
+// one. A terminal smaller than the screen shows its top-left corner. No heap: output goes out in
 // fixed-size chunks through the sink.
 #pragma once
 

@@ -84,7 +84,7 @@ int RecordFault(const DosFile& file, DosOp op, bool* half) {
 }
 
 // The next record of the list into FlagBuffer, from the read-ahead block, which is filled
-// again (behind the part of a record left in it) when it holds no whole record.
+// again (behind the piece of a record left in it) when it holds no whole record.
 int ReadRecord() {
   if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
   bool half = false;

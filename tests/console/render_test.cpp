@@ -41,7 +41,7 @@ int Palette(int dos) {
   return (dos & 8) + kAnsi[dos & 7];
 }
 
-// Compares the visible part of the terminal with the model; returns the first difference.
+// Compares the visible area of the terminal with the model; returns the first difference.
 std::string Difference(const Terminal& terminal) {
   for (int row = 1; row <= terminal.rows && row <= Screen.height; ++row) {
     for (int column = 1; column <= terminal.columns && column <= Screen.width; ++column) {
@@ -164,7 +164,7 @@ TEST_F(RenderTest, EachNewBellRingsOnce) {
   EXPECT_EQ(terminal.bells, 2);
 }
 
-TEST_F(RenderTest, ASmallerTerminalShowsTheTopLeftPart) {
+TEST_F(RenderTest, ASmallerTerminalShowsTheTopLeftCorner) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column)
       Put(column, row, static_cast<uint8_t>('a' + row % 26), 0x17);

@@ -133,7 +133,7 @@ TEST_F(ProbeInTmux, AResizeWhileAKeyIsAwaitedRedrawsAtOnce) {
   ASSERT_NO_FATAL_FAILURE(StartPastLine());
   const std::pair<int, int> cursor = tmux_->Cursor();
   tmux_->Tmux({"resize-window", "-t", "torvik", "-x", "60", "-y", "20"});
-  // The top-left part, each row cut at column 60 in place (the terminal itself would wrap the
+  // The top-left corner, each row cut at column 60 in place (the terminal itself would wrap the
   // cut-off ends onto rows of their own).
   EXPECT_TRUE(tmux_->WaitUntil(
       [&] {
@@ -151,7 +151,7 @@ TEST_F(ProbeInTmux, AResizeWhileNoKeyIsAwaitedIsFollowedAtTheEnd) {
   ASSERT_TRUE(tmux_->WaitForText("Pausing"));
   tmux_->Tmux({"resize-window", "-t", "torvik", "-x", "60", "-y", "20"});
   EXPECT_EQ(tmux_->WaitForExit(), 0);
-  // The final frame is drawn for the smaller terminal: its top-left part, nothing scrolled.
+  // The final frame is drawn for the smaller terminal: its top-left corner, nothing scrolled.
   std::vector<std::string> rows = tmux_->ScreenRows();
   EXPECT_EQ(
       rows[0], "         \u2553" +

@@ -118,7 +118,7 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
 }
 
 // add-group killed at each of its file operations: the list holds the whole group or none of
-// it, never its first part.
+// it, never its first lines alone.
 TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
   TempDir dir;
   WriteFileBytes("A.TXT", "a");

@@ -120,7 +120,7 @@ TEST_F(RunCommandTest, CutsTheTailAt126AndUsesTheWholePath) {
 // Cut to 255 characters this COMSPEC names a program, but not the one meant: nothing starts.
 TEST_F(RunCommandTest, APathLongerThanTheLimitStartsNothing) {
   const std::string cut = InterpreterAtLength(dir.path(), script, kInterpreterPathLimit);
-  const std::string named = cut + "-not-part-of-it";
+  const std::string named = cut + "-not-in-the-name";
   ScopedVariable comspec("COMSPEC", named.c_str());
   EXPECT_FALSE(RunCommand(Tail("/c echo x")).started);
   EXPECT_EQ(ScreenRows()[0], "");

@@ -43,7 +43,7 @@ TEST(CommandWordsAsMenu, AddListAndClearLeaveTheListsTheMenuLeaves) {
   for (const auto& args : runs) EXPECT_EQ(RunTool(ToolPath("flagmgr"), args).status, 0);
   const std::string beforeList = ReadFileBytes("TORVIK.LST");
   const ToolRun list = RunTool(ToolPath("flagmgr"), {"list", "bob"});
-  EXPECT_EQ(list.out, "BOB\tNO\tREPORT.TXT\n");        // not "ANN\nBOB", whose LF is part of it
+  EXPECT_EQ(list.out, "BOB\tNO\tREPORT.TXT\n");        // not "ANN\nBOB", whose LF belongs to it
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), beforeList);  // list changes nothing
   EXPECT_EQ(RunTool(ToolPath("flagmgr"), {"clear", "bob"}).status, 0);
   std::filesystem::current_path("..");

@@ -116,8 +116,8 @@ bool TmuxSession::WriteWrapper(const std::string& command) {
     script << "LC_ALL='" << options_.locale << "'; export LC_ALL\n"
            << "(\n"
            << command << "\n)\n"
-           << "echo $? > '" << dir_ << "/status.part'\n"
-           << "mv '" << dir_ << "/status.part' '" << dir_ << "/status'\n"
+           << "echo $? > '" << dir_ << "/status.new'\n"
+           << "mv '" << dir_ << "/status.new' '" << dir_ << "/status'\n"
            << "exec sleep 100000\n";
   }
   return true;

@@ -102,7 +102,7 @@ std::vector<std::string> SplitArguments(std::string_view command) {
     while (i < command.size() && IsBlank(command[i])) ++i;
     if (i == command.size()) break;
     // A word runs to the next blank outside quotes. A quote opens or closes a quoted stretch
-    // and is not part of the word; inside a stretch, two quotes give one.
+    // and is not in the word; inside a stretch, two quotes give one.
     std::string word;
     bool quoted = false;
     for (; i < command.size() && (quoted || !IsBlank(command[i])); ++i) {

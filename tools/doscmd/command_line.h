@@ -48,6 +48,6 @@ EchoForm ParseEcho(std::string_view command, std::string& text);
 
 // Splits a program's command at blanks and tabs into its name and arguments. A double quote
 // opens or closes a quoted stretch, in which blanks and tabs belong to the word; the quotes are
-// not part of it, and two quotes inside a stretch give one ("MY ""A"".TXT" is MY "A".TXT).
+// not in it, and two quotes inside a stretch give one ("MY ""A"".TXT" is MY "A".TXT).
 // No other character has a meaning: '|', '&', ';', '$', '*' and backticks are plain text.
 std::vector<std::string> SplitArguments(std::string_view command);
