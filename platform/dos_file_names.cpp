@@ -124,34 +124,20 @@ int DosCommitDirectory(std::string_view dosName) {
   return kDosOk;
 }
 
-bool DosFileExists(std::string_view dosName) {
-  ResolvedName resolved;
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
-  if (resolved.kind == DosNameKind::Device) return true;
-  struct stat info {};
-  return lstat(resolved.host, &info) == 0;
-}
+namespace {
 
-int DosFileStatus(std::string_view dosName) {
+// Whether a name reaches anything: 0 for a file, a directory or a device, 2 or 3 for nothing,
+// another code when the look itself fails. With `faults` the fault table is asked first.
+int Existence(std::string_view dosName, bool faults) {
   ResolvedName resolved;
-  const int code = StartOneName(DosOp::Find, dosName, resolved);
+  const int code =
+      faults ? StartOneName(DosOp::Find, dosName, resolved) : ResolveDosName(dosName, resolved);
   if (code != kDosOk) return code;
   if (resolved.kind == DosNameKind::Device) return kDosOk;
   struct stat info {};
   if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Find);
   return kDosOk;
 }
-
-bool DosIsReadOnly(std::string_view dosName) {
-  ResolvedName resolved;
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
-  if (resolved.kind == DosNameKind::Device) return false;
-  struct stat info {};
-  if (stat(resolved.host, &info) != 0) return false;
-  return S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
-}
-
-namespace {
 
 // The file a name reaches (links followed); false when it reaches none or a device.
 bool FileIdentity(std::string_view dosName, struct stat& info) {
@@ -162,6 +148,19 @@ bool FileIdentity(std::string_view dosName, struct stat& info) {
 }
 
 }  // namespace
+
+bool DosFileExists(std::string_view dosName) {
+  return Existence(dosName, false) == kDosOk;
+}
+
+int DosFileStatus(std::string_view dosName) {
+  return Existence(dosName, true);
+}
+
+bool DosIsReadOnly(std::string_view dosName) {
+  struct stat info {};
+  return FileIdentity(dosName, info) && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
+}
 
 bool DosSameFile(std::string_view a, std::string_view b) {
   struct stat first {};
