@@ -32,25 +32,25 @@ char UnmappedDrive(std::string_view name) {
 }
 
 void CheckComspec() {
-  const CountedString<255> comspec = GetEnvironmentValue("comspec");
-  if (comspec.Empty()) {
+  // Looked up as the door looks it up, and taken whole, as the door runs it.
+  const std::string_view comspec = FindEnvironmentValue("comspec");
+  if (comspec.empty()) {
     Report("FAIL",
            "COMSPEC is not set: set COMSPEC to the Linux path of doscmd; without it no notice "
            "reaches the caller and no file is sent");
     return;
   }
-  if (FindEnvironmentValue("comspec").size() > static_cast<size_t>(kInterpreterPathLimit)) {
+  if (comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) {
     Report("FAIL",
            "COMSPEC is longer than %d characters: the door runs no such path; give doscmd a "
            "shorter one (a symbolic link will do)",
            kInterpreterPathLimit);
     return;
   }
-  const std::string value(comspec.View());
+  const std::string value(comspec);
   ResolvedName host;
-  if (ResolveDosName(comspec.View(), host) != kDosOk || !IsExecutableFile(host.host)) {
-    const bool dosStyle =
-        UnmappedDrive(comspec.View()) != 0 || value.find('\\') != std::string::npos;
+  if (ResolveDosName(comspec, host) != kDosOk || !IsExecutableFile(host.host)) {
+    const bool dosStyle = UnmappedDrive(comspec) != 0 || value.find('\\') != std::string::npos;
     Report("FAIL", "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd", value.c_str(),
            dosStyle ? "is a DOS path, not a Linux one" : "names no program that can be run");
     return;

@@ -47,12 +47,6 @@ std::string_view FindEnvironmentValue(std::string_view name) {
   return "";  // empty, but never a null pointer for the copies made of it
 }
 
-CountedString<255> GetEnvironmentValue(std::string_view name) {
-  CountedString<255> value;
-  value.Assign(FindEnvironmentValue(name));
-  return value;
-}
-
 ProcessResult RunCommand(const CountedString<255>& tail) {
   // The interpreter's path is used whole or not at all: cut short, it could name another
   // program, which would then be taken for the interpreter.

@@ -19,6 +19,5 @@ ProcessResult RunCommand(const CountedString<255>& tail);
 
 // The value of an environment variable as the door looks it up: `name` upper-cased and cut to
 // 31 characters, "=" appended, and the first entry of the environment that begins with exactly
-// those bytes; empty when no entry matches. GetEnvironmentValue cuts it to 255 characters.
+// those bytes, whole; empty when no entry matches.
 std::string_view FindEnvironmentValue(std::string_view name);
-CountedString<255> GetEnvironmentValue(std::string_view name);

@@ -38,6 +38,13 @@ struct WordLine {
 // than cut where nobody sees it.
 constexpr int kLongestArgument = 40;
 
+bool HoldsControlCode(std::string_view text) {
+  for (const char ch : text) {
+    if (static_cast<uint8_t>(ch) < 32 || ch == 127) return true;
+  }
+  return false;
+}
+
 // An argument as the menu would hold it typed: code page 437, at most 40 characters. A name
 // to be `stored` must not become a control code; one only looked for may, since a group
 // file's line can hold one and `list` shows it as its glyph.
@@ -51,11 +58,9 @@ bool TakeText(const WordLine& line, int index, const char* what, CountedString<4
     return false;
   }
   // The menu cannot type a control character, and a stored one garbles the rows of V.
-  for (const char* at = arg; *at != '\0'; ++at) {
-    if (static_cast<uint8_t>(*at) < 32 || *at == 127) {
-      Complain(kWordBadLine, line.word, ": the ", what, " holds a control character");
-      return false;
-    }
+  if (HoldsControlCode(arg)) {
+    Complain(kWordBadLine, line.word, ": the ", what, " holds a control character");
+    return false;
   }
   if (length < 0) {
     Complain(kWordBadLine, line.word, ": the ", what, " holds a character code page 437 lacks");
@@ -67,12 +72,10 @@ bool TakeText(const WordLine& line, int index, const char* what, CountedString<4
   }
   // The glyphs code page 437 shows for control codes (a note for 13, a ring for 10) would be
   // stored as those codes, which no program can then use as a name.
-  for (int i = 0; stored && i < length; ++i) {
-    if (static_cast<uint8_t>(bytes[i]) < 32 || bytes[i] == 127) {
-      Complain(kWordBadLine, line.word, ": the ", what,
-               " holds a character that would be stored as a control code");
-      return false;
-    }
+  if (stored && HoldsControlCode(std::string_view(bytes, static_cast<size_t>(length)))) {
+    Complain(kWordBadLine, line.word, ": the ", what,
+             " holds a character that would be stored as a control code");
+    return false;
   }
   text.Assign(std::string_view(bytes, static_cast<size_t>(length)));
   text.UpperCase();
@@ -169,26 +172,6 @@ int AddGroupWord(const WordLine& line) {
   CloseGroupFile();
   EndListAddition();
   return kWordDone;
-}
-
-// 1 when the name exists, 0 when it (or its path) is not found, -1 after a report of any
-// other failure of the look: a name that could not be looked at is not known to be missing.
-int NameFound(const char* name) {
-  const int code = DosFileStatus(name);
-  if (code == kDosOk) return 1;
-  if (code == kDosFileNotFound || code == kDosPathNotFound) return 0;
-  return Complain(-1, name, ": ", FailureCause(code, name));
-}
-
-// No list (and none to roll forward) holds no flags: a listing run in the wrong folder leaves
-// no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list to roll
-// forward; a TORVIK.NEW alone is a partial copy, left alone. 1 for a list, 0 for none, -1
-// after a report.
-int ListFound() {
-  const int list = NameFound(kFlagListName);
-  if (list != 0) return list;
-  const int newList = NameFound(kFlagListNewName);
-  return newList == 1 ? NameFound(kFlagListBackupName) : newList;
 }
 
 int ListWord(const WordLine& line) {

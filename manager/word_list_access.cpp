@@ -43,6 +43,15 @@ int OpenListUnderLock(std::initializer_list<const char*> changed) {
 
 namespace {
 
+// 1 when the name exists, 0 when it (or its path) is not found, -1 after a report of any
+// other failure of the look: a name that could not be looked at is not known to be missing.
+int NameFound(const char* name) {
+  const int code = DosFileStatus(name);
+  if (code == kDosOk) return 1;
+  if (code == kDosFileNotFound || code == kDosPathNotFound) return 0;
+  return Complain(-1, name, ": ", FailureCause(code, name));
+}
+
 void ComplainNoRoom(int16_t count, int adding) {
   // A count that wrapped, to below zero or (past 65535 records) to a small number, says so.
   if (count < 0 || count + adding <= kFlagListMaxRecords) {
@@ -90,4 +99,15 @@ void EndListAddition() {
 void EndListAppend() {
   SetFileInHand(kFlagListName);
   CloseAppendedFlagList();
+}
+
+// No list (and none to roll forward) holds no flags: a listing run in the wrong folder leaves
+// no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list to roll
+// forward; a TORVIK.NEW alone is a partial copy, left alone. 1 for a list, 0 for none, -1
+// after a report.
+int ListFound() {
+  const int list = NameFound(kFlagListName);
+  if (list != 0) return list;
+  const int newList = NameFound(kFlagListNewName);
+  return newList == 1 ? NameFound(kFlagListBackupName) : newList;
 }

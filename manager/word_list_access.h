@@ -22,3 +22,6 @@ void EndListAppend();
 // was, whatever happens to the program.
 bool OpenListToAdd(int adding);
 void EndListAddition();
+// Whether there is a list to read: TORVIK.LST, or TORVIK.NEW beside TORVIK.BAK to roll
+// forward. 1 for a list, 0 for none, -1 after a report of a look that failed.
+int ListFound();

@@ -35,9 +35,9 @@ TEST_P(EnvironmentLookup, FirstEntryBeginningWithTheUpperCasedName) {
   entries.push_back(nullptr);
   char** saved = environ;
   environ = entries.data();
-  const CountedString<255> value = GetEnvironmentValue(GetParam().name);
+  const std::string value(FindEnvironmentValue(GetParam().name));
   environ = saved;
-  EXPECT_EQ(value.View(), GetParam().value);
+  EXPECT_EQ(value, GetParam().value);
 }
 
 const std::string k31 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";
@@ -53,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"first_wins", {"COMSPEC=/first", "COMSPEC=/second"}, "comspec", "/first"},
         LookupCase{"missing", {"COMSPECX=/x", "COMSPEC"}, "comspec", ""},
         LookupCase{"empty_value", {"COMSPEC=", "COMSPEC=/later"}, "comspec", ""},
+        // Whole, however long: the door runs a path whole or not at all.
         LookupCase{
-            "value_cut", {"COMSPEC=" + std::string(300, 'v')}, "comspec", std::string(255, 'v')},
+            "value_whole", {"COMSPEC=" + std::string(300, 'v')}, "comspec", std::string(300, 'v')},
         // The name is cut to 31 characters before "=" is appended.
         LookupCase{"name_cut", {k31 + "=found"}, k31 + "XYZ", "found"}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
