@@ -49,6 +49,13 @@ int GatherRecord() {
   return Gathered.end + kFlagRecordSize > kBlockBytes ? WriteGathered() : kDosOk;
 }
 
+// Ends the program with the failure `code` of a record, after the records gathered before it
+// are written (the failure reported is the record's own).
+[[noreturn]] void EndAfterGathered(int code) {
+  (void)WriteGathered();
+  RunError(code);
+}
+
 // Creates TORVIK.NEW (emptying what an interrupted rewrite left there) and copies into it the
 // records of the open list that `keep` keeps, every one without a rule. The count of whole
 // records is taken once, so the copy reads exactly the records present now, and is not cut to
@@ -63,10 +70,7 @@ void CopyIntoNewList(FlagKeepRule keep) {
   for (int64_t i = 0; i < count; ++i) {
     int code = ReadRecord();
     if (code == kDosOk && (keep == nullptr || keep(FlagBuffer))) code = GatherRecord();
-    if (code != kDosOk) {
-      (void)WriteGathered();  // the failure reported is the record's own
-      RunError(code);
-    }
+    if (code != kDosOk) EndAfterGathered(code);
   }
 }
 
@@ -118,10 +122,7 @@ void StartFlagListAddition() {
 
 void AddFlagToAddition() {
   const int code = GatherRecord();
-  if (code != kDosOk) {
-    (void)WriteGathered();
-    RunError(code);
-  }
+  if (code != kDosOk) EndAfterGathered(code);
 }
 
 void FinishFlagListAddition() {
