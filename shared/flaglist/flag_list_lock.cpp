@@ -1,6 +1,7 @@
 #include "shared/flaglist/flag_list_lock.h"
 
 #include "platform/dos_file.h"
+#include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
 #include "platform/program_end.h"
 
@@ -42,6 +43,9 @@ void LockFlagList() {
     DosPause(kPollMilliseconds);
   }
   Depth = 1;
+  // Every name used under the lock must be the file the folder holds now, also on a network
+  // share whose client still remembers a list another machine has since replaced.
+  CheckIo(DosRefreshWorkingDirectory());
 }
 
 void UnlockFlagList() {
