@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test bench test-sanitize fuzz tidy format clean install deb
+.PHONY: all deps build run test bench test-sanitize test-nfs fuzz tidy format clean install deb
 
 all: build
 
@@ -29,6 +29,13 @@ test: build
 test-sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-sanitize TYPE=Debug \
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_SANITIZE=ON"
+
+# Two machines sharing a board over NFS, each QEMU machine under software emulation: minutes,
+# so neither part of `make test` nor of CI. NFS_SECONDS of work in each round.
+NFS_SECONDS ?= 60
+test-nfs: build
+	@scripts/install-deps.sh nfs
+	@NFS_SECONDS=$(NFS_SECONDS) scripts/nfs/test-nfs.sh $(BUILD)/bin
 
 bench:
 	@$(MAKE) --no-print-directory build BUILD=build-bench TYPE=Release \
@@ -73,4 +80,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench build-deb build-fuzz build-tidy
+	rm -rf build build-sanitize build-bench build-deb build-fuzz build-tidy build-nfs

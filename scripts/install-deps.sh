@@ -20,6 +20,14 @@ have_cmd dpkg-deb || need+=(dpkg)
 if [ "${1:-}" = fuzz ]; then have_cmd clang++ || need+=(clang); fi
 # `make tidy` asks for clang-tidy (scripts/install-deps.sh tidy).
 if [ "${1:-}" = tidy ]; then have_cmd clang-tidy || need+=(clang-tidy); fi
+# `make test-nfs` asks for QEMU and debootstrap (scripts/install-deps.sh nfs); the guests'
+# kernel and NFS come as Debian packages inside the root that debootstrap makes.
+if [ "${1:-}" = nfs ]; then
+  have_cmd qemu-system-x86_64 || need+=(qemu-system-x86)
+  have_cmd debootstrap || need+=(debootstrap)
+  have_cmd mkfs.ext4 || need+=(e2fsprogs)
+  have_cmd ss || need+=(iproute2)
+fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Checks one round's results on the host: every flag a client's flagmgr acknowledged (status 0)
+# must be accounted for, as
+#   - still in the list (the server's TORVIK.LST at the end), or
+#   - a GONEn flag that a later clear of its own client removed, or
+#   - a CALLER flag that was delivered: in one of the packets and in a line of torvik.LOG.
+# Anything else is lost. A file in more than one packet, or in more than one log line, was
+# sent twice. Prints one line: acknowledged, lost, sent twice, and the lost per client.
+set -euo pipefail
+round=$1
+bin=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+board="$round/server/board"
+if [ ! -d "$board" ]; then
+  echo "no board copy"
+  exit 1
+fi
+cp -a "$board" "$work/board"
+(cd "$work/board" && "$bin/flagmgr" list) | cut -f3 | sort >"$work/listed" || true
+tr -d '\r' <"$work/board/torvik.LOG" 2>/dev/null |
+  sed -n 's/^.\{17\}  \(.*\) sent to CALLER$/\1/p' | sort >"$work/logged" || true
+: >"$work/packed"
+for zip in "$round"/client*/packets/*.zip; do
+  [ -e "$zip" ] || continue
+  unzip -Z1 "$zip" >>"$work/packed" 2>/dev/null || true
+done
+sort -o "$work/packed" "$work/packed"
+
+for client in 1 2; do
+  acks="$round/client$client/acks.log"
+  [ -f "$acks" ] || { echo "client $client left no acks.log" >&2; continue; }
+  awk -v client="$client" -v listed="$work/listed" -v logged="$work/logged" \
+    -v packed="$work/packed" '
+    BEGIN {
+      while ((getline f < listed) > 0) inlist[f]++
+      while ((getline f < logged) > 0) inlog[f]++
+      while ((getline f < packed) > 0) inpacket[f]++
+    }
+    $1 == "add" && $2 == 0 { n++; user[n] = $3; file[n] = $4 }
+    $1 == "clear" && $2 == 0 { lastclear = n }
+    END {
+      for (i = 1; i <= n; i++) {
+        f = file[i]
+        ok = (f in inlist)
+        if (user[i] ~ /^GONE/ && i <= lastclear) ok = 1
+        if (user[i] == "CALLER") {
+          if ((f in inlog) && (f in inpacket)) ok = 1
+          if (inlog[f] > 1 || inpacket[f] > 1) twice++
+        }
+        if (!ok) lost++
+      }
+      printf "%d %d %d\n", n, lost + 0, twice + 0
+    }' "$acks"
+done >"$work/counts"
+
+awk '{ acked += $1; lost += $2; twice += $3; per = per sprintf(" %d", $2) }
+  END { printf "%6d %6d %6d   lost per client:%s\n", acked, lost, twice, per }' "$work/counts"

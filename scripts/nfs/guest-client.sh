@@ -1,0 +1,110 @@
+# A client machine: mounts the board as the round says (torvik.vers, torvik.opts), waits for
+# the server's go, then for torvik.seconds runs two loops at once in the board folder:
+#   - flagmgr: add KEEPn (never cleared), add GONEn (cleared by this loop now and then) and
+#     add CALLER (the door's caller), each with a file name of its own, and every fourth round
+#     clear GONEn; every answer is written to acks.log;
+#   - flagdoor for CALLER, its packet moved aside after each run.
+# Then it writes DONE.n on the board and copies its logs and packets into its result folder.
+arg() { tr ' ' '\n' </proc/cmdline | sed -n "s/^torvik\.$1=//p"; }
+id=$(arg id)
+vers=$(arg vers)
+opts=$(arg opts)
+seconds=$(arg seconds)
+set -x
+hostname "torvik-client$id"
+modprobe virtio_net
+ip link set lo up
+ip addr add "10.0.$id.2/24" dev eth0
+ip link set eth0 up
+rpcbind -w
+rpc.statd
+mkdir -p /board
+tries=0
+until mount -t nfs -o "vers=$vers${opts:+,$opts}" "10.0.$id.1:/srv/board" /board; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 120 ] || exit 1
+  sleep 1
+done
+grep /board /proc/mounts
+until [ "$(cat /board/STATE 2>/dev/null)" = go ]; do sleep 0.5; done
+set +x
+
+# The programs from a folder of this machine: each start then reads no 9p folder.
+bin=/tmp/bin
+mkdir -p "$bin"
+cp /bin-host/flagmgr /bin-host/flagdoor /bin-host/doscmd /bin-host/pkzip "$bin/"
+out=/out
+qwk=/tmp/qwk
+mkdir -p "$qwk" "$out/packets"
+cd /board || exit 1
+end=$(($(cut -d. -f1 /proc/uptime) + seconds))
+now() { cut -d. -f1 /proc/uptime; }
+
+adds() {
+  n=0
+  while [ "$(now)" -lt "$end" ]; do
+    n=$((n + 1))
+    tag=$(printf 'C%dR%05d' "$id" "$n")
+    "$bin/flagmgr" add "KEEP$id" "${tag}K" --force 2>>"$out/flagmgr.err"
+    echo "add $? KEEP$id ${tag}K"
+    "$bin/flagmgr" add "GONE$id" "${tag}G" --force 2>>"$out/flagmgr.err"
+    echo "add $? GONE$id ${tag}G"
+    echo "$tag" >"${tag}D.TXT"
+    "$bin/flagmgr" add CALLER "${tag}D.TXT" 2>>"$out/flagmgr.err"
+    echo "add $? CALLER ${tag}D.TXT"
+    if [ $((n % 4)) -eq 0 ]; then
+      "$bin/flagmgr" clear "GONE$id" 2>>"$out/flagmgr.err"
+      echo "clear $? GONE$id"
+    fi
+  done >"$out/acks.log"
+}
+
+doors() {
+  n=0
+  while [ "$(now)" -lt "$end" ]; do
+    n=$((n + 1))
+    COMSPEC="$bin/doscmd" PATH="$bin:$PATH" TORVIK_COM1=/tmp/caller.txt TORVIK_CONSOLE=none \
+      TORVIK_DRIVE_C="$qwk" "$bin/flagdoor" >>"$out/door.out" 2>&1
+    echo "door $? $n"
+    if [ -e "$qwk/PKT.QWK" ]; then mv "$qwk/PKT.QWK" "$out/packets/$n.zip"; fi
+  done >"$out/doors.log"
+}
+
+# The five steps in which one machine's clear makes the other's next add land in the old list:
+# the first client adds ALICE and XUSER; the second lists; the first clears XUSER; the second
+# adds BOB. Each waits for the other through the files STEP.1 and STEP.2 (their contents: an
+# open asks the server for a file's state, a look-up of a new name may not).
+step() { echo "$1" >"STEP.$id"; }
+await() { until [ "$(cat "STEP.$1" 2>/dev/null)" = "$2" ]; do sleep 0.2; done; }
+steps() {
+  if [ "$id" = 1 ]; then
+    "$bin/flagmgr" add ALICE A1 --force
+    "$bin/flagmgr" add XUSER X1 --force
+    step 1
+    await 2 1
+    "$bin/flagmgr" clear XUSER
+    step 2
+    await 2 2
+  else
+    await 1 1
+    "$bin/flagmgr" list
+    step 1
+    await 1 2
+    "$bin/flagmgr" add BOB B1 --force
+    echo "add BOB: status $?"
+    step 2
+  fi >"$out/steps.log" 2>&1
+}
+
+if [ "$(arg work)" = steps ]; then
+  steps
+else
+  adds &
+  doors &
+  wait
+fi
+echo done >"/board/DONE.$id"
+cd /
+umount /board
+sync
+echo "client $id: done"

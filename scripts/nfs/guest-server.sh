@@ -1,0 +1,62 @@
+# The NFS server: exports /srv/board to both clients, each on a link of its own (eth0 to the
+# first, eth1 to the second), waits for both to say they are done, and copies the board
+# folder as it then stands into its result folder for the check on the host.
+arg() { tr ' ' '\n' </proc/cmdline | sed -n "s/^torvik\.$1=//p"; }
+seconds=$(arg seconds)
+set -x
+hostname torvik-server
+modprobe virtio_net
+ip link set lo up
+for n in 1 2; do
+  ip addr add "10.0.$n.1/24" dev "eth$((n - 1))"
+  ip link set "eth$((n - 1))" up
+done
+# A short grace period (locks are refused while it lasts after a start), both for the v3 lock
+# manager and for NFSv4: the clients wait for it below in any case.
+modprobe lockd
+echo 10 >/proc/sys/fs/nfs/nlm_grace_period
+modprobe nfsd
+mount -t nfsd nfsd /proc/fs/nfsd
+echo 10 >/proc/fs/nfsd/nfsv4leasetime
+echo 10 >/proc/fs/nfsd/nfsv4gracetime
+mkdir -p /var/lib/nfs/v4recovery /var/lib/nfs/sm /var/lib/nfs/sm.bak
+
+board=/srv/board
+chmod 777 "$board"
+# The drop files every door on the board reads: the caller CALLER on COM1, and the packet
+# C:\PKT.QWK (each client maps C: to a folder of its own).
+printf '1\r\nCALLER\r\nSomewhere\r\n2400\r\n60\r\n1\r\n' >"$board/SFDOORS.DAT"
+printf 'MAIL DOOR CONFIGURATION\r\n1\r\n1\r\n1\r\nC:\\PKT\r\n' >"$board/VELDRA.CFG"
+# The clients poll this file's contents (an open revalidates a file, a look-up of a new name
+# may not) and start together when it says go.
+echo wait >"$board/STATE"
+echo 0 >"$board/STEP.1"
+echo 0 >"$board/STEP.2"
+chmod 666 "$board"/*
+
+echo "$board 10.0.0.0/16(rw,sync,no_subtree_check,no_root_squash)" >/etc/exports
+rpcbind -w
+rpc.statd
+exportfs -ra
+rpc.mountd
+rpc.nfsd 8
+cat /proc/fs/nfsd/versions
+# Past both grace periods, the clients start.
+sleep 12
+echo go >"$board/STATE"
+set +x
+
+# Both clients run for `seconds`, then say so in DONE.1 and DONE.2. The wait is bounded, so a
+# client that never came up still ends the round (the host then reports it).
+limit=$(($(cut -d. -f1 /proc/uptime) + seconds + 600))
+while [ ! -e "$board/DONE.1" ] || [ ! -e "$board/DONE.2" ]; do
+  [ "$(cut -d. -f1 /proc/uptime)" -lt "$limit" ] || { echo "server: a client never finished"; break; }
+  sleep 1
+done
+# Leave the clients time to unmount, then the board as it stands, for the check.
+sleep 3
+exportfs -ua
+mkdir -p /out/board
+cp -a "$board"/. /out/board/
+sync
+echo "server: board copied"
