@@ -5,10 +5,11 @@
 #   - a GONEn flag that a later clear of its own client removed, or
 #   - a CALLER flag that was delivered: in one of the packets and in a line of torvik.LOG.
 # Anything else is lost. A file in more than one packet, or in more than one log line, was
-# sent twice. Prints one line: acknowledged, lost, sent twice, and the lost per client.
+# sent twice. Prints one line: acknowledged, lost, sent twice, and the lost per client; the
+# status is 1 when a result is missing.
 set -euo pipefail
 round=$1
-bin=$2
+bin=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +19,11 @@ if [ ! -d "$board" ]; then
   exit 1
 fi
 cp -a "$board" "$work/board"
-(cd "$work/board" && "$bin/flagmgr" list) | cut -f3 | sort >"$work/listed" || true
+if ! (cd "$work/board" && "$bin/flagmgr" list) >"$work/listing"; then
+  echo "flagmgr list failed on the board's copy"
+  exit 1
+fi
+cut -f3 "$work/listing" | sort >"$work/listed"
 tr -d '\r' <"$work/board/torvik.LOG" 2>/dev/null |
   sed -n 's/^.\{17\}  \(.*\) sent to CALLER$/\1/p' | sort >"$work/logged" || true
 : >"$work/packed"

@@ -3,7 +3,7 @@
 # whether the list is right (ALICE and BOB, in that order).
 set -euo pipefail
 round=$1
-bin=$2
+bin=$(cd "$2" && pwd)
 label=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,4 +21,6 @@ if [ -e "$work/board/TORVIK.BAK" ]; then
 fi
 verdict=wrong
 [ "$listed" = "ALICE BOB " ] && verdict=right
-echo "$label steps: TORVIK.LST holds: ${listed:-nothing}; TORVIK.BAK holds: ${kept:-nothing} ($verdict); $(grep -h 'add BOB' "$round"/client2/steps.log 2>/dev/null)"
+echo "$label: TORVIK.LST holds ${listed:-nothing}; TORVIK.BAK holds ${kept:-nothing}($verdict;" \
+  "$(grep -h 'add BOB' "$round"/client2/steps.log 2>/dev/null))"
+[ "$verdict" = right ]

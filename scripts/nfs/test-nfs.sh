@@ -103,6 +103,9 @@ done
 stop_all
 pids=()
 
+# The verdict: nothing lost or sent twice where the lock works, something lost in the control
+# (or the check would catch nothing), the five steps right; otherwise the status is 1.
+failed=0
 printf '%-22s %6s %6s %6s\n' round acked lost twice
 for r in $rounds; do
   case $r in
@@ -110,12 +113,23 @@ for r in $rounds; do
     v3-nolock) label="v3 nolock (control)" ;;
     *) label=$r ;;
   esac
-  printf '%-22s ' "$label"
-  "$here/check-round.sh" "$runs/$r" "$bin" || echo "(no result: see $runs/$r)"
+  if ! counts=$("$here/check-round.sh" "$runs/$r" "$bin"); then
+    printf '%-22s (no result: see %s)\n' "$label" "$runs/$r"
+    failed=1
+    continue
+  fi
+  printf '%-22s %s\n' "$label" "$counts"
+  read -r acked lost twice _ <<<"$counts"
+  if [ "$r" = v3-nolock ]; then
+    [ "$lost" -gt 0 ] || failed=1
+  else
+    [ "$acked" -gt 0 ] && [ "$lost" -eq 0 ] && [ "$twice" -eq 0 ] || failed=1
+  fi
 done
 # The five steps: after the clear of XUSER on one machine and the add of BOB on the other, the
 # list must hold ALICE and BOB.
 for r in $rounds; do
   case $r in *-steps) ;; *) continue ;; esac
-  "$here/check-steps.sh" "$runs/$r" "$bin" "$r"
+  "$here/check-steps.sh" "$runs/$r" "$bin" "$r" || failed=1
 done
+exit "$failed"
