@@ -200,6 +200,15 @@ int ListWord(const WordLine& line) {
   return kWordDone;
 }
 
+// The records clear removed, counted by its keep rule.
+int ClearedFlags = 0;
+
+bool KeepOtherUsersCounting(const FlagRecord& record) {
+  const bool keep = KeepOtherUsers(record);
+  if (!keep) ++ClearedFlags;
+  return keep;
+}
+
 int ClearWord(const WordLine& line) {
   CountedString<40> userName;
   if (!TakeText(line, 0, "user name", userName, false) || !NotEmpty(line, userName, "user name")) {
@@ -211,9 +220,13 @@ int ClearWord(const WordLine& line) {
     return kWordRefused;
   }
   CloseFlagList();
-  CompactFlagList(KeepOtherUsers);
+  // The list is compacted all the same, as C does, so TORVIK.BAK holds the list as it was.
+  ClearedFlags = 0;
+  CompactFlagList(KeepOtherUsersCounting);
   UnlockFlagList();
-  return kWordDone;
+  if (ClearedFlags > 0) return kWordDone;
+  // A script that clears a user after a delivery can tell "nothing was there" from a clear.
+  return Complain(kWordNoneMatched, line.args[0], ": no flag to clear");
 }
 
 struct CommandWord {

@@ -9,6 +9,7 @@
 constexpr int kWordDone = 0;
 constexpr int kWordRefused = 1;  // a refusal, or a failure of a file
 constexpr int kWordBadLine = 2;  // an unknown word, a missing or bad argument
+constexpr int kWordNoneMatched = 3;  // clear found no flag of the user
 
 // From here on, an unexpected failure of a file operation (a run-time error) ends the program
 // with "flagmgr: FILE: cause" on standard error and status 1; an append under way is cut back

@@ -218,6 +218,26 @@ TEST_F(CommandWords, AUserWithAControlCodeIsClearedByItsGlyph) {
   EXPECT_EQ(Flagmgr({"list"}).out, "");
 }
 
+// A clear that finds nothing says so by its status, so a script can tell it from a clear;
+// the list is compacted either way, and TORVIK.BAK holds it as it was.
+TEST_F(CommandWords, ClearTellsByItsStatusWhetherTheUserHadFlags) {
+  const std::vector<Flag> flags = {{"BOB", "REPORT.TXT", "NO"}, {"ANN", "REPORT.TXT", "YES"}};
+  WriteFlagList(flags);
+  const std::string before = ReadFileBytes("TORVIK.LST");
+
+  const ToolRun none = Flagmgr({"clear", "carl"});
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(none.err, "flagmgr: carl: no flag to clear\n");
+  EXPECT_EQ(ReadFlags(), flags);
+  EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), before);
+
+  const ToolRun cleared = Flagmgr({"clear", "bob"});
+  EXPECT_EQ(cleared.status, 0);
+  EXPECT_EQ(cleared.out + cleared.err, "");
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"ANN", "REPORT.TXT", "YES"}}));
+  EXPECT_EQ(Flagmgr({"clear", "bob"}).status, 3);  // the second time nothing is left
+}
+
 TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   const std::string record = RecordBytes("BOB", "REPORT.TXT", "NO");
   for (const char* leftOver : {"", "TORVIK.NEW", "TORVIK.BAK"}) {
