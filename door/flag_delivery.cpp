@@ -89,7 +89,7 @@ void FindCallerFlag() {
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
     ReadFlag();
-    if (FlagBuffer.UserName == CallerName) {
+    if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
       ServedFile.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
     }

@@ -191,7 +191,10 @@ void CheckFlags(const DropFiles& drop) {
   int callerFlags = 0;
   while (drop.sfdoorsRead && DosRead(list, &record, sizeof record, &got) == kDosOk &&
          got == sizeof record) {
-    if (!(record.UserName == drop.caller) || record.FileToSend.Empty()) continue;
+    if (!FlagRecordIsSound(record) || !(record.UserName == drop.caller) ||
+        record.FileToSend.Empty()) {
+      continue;
+    }
     ++callerFlags;
     CheckFlaggedFile(record.FileToSend.View(), callerFlags == 1);
   }
