@@ -3,16 +3,18 @@
 // reading and keep rule), under the list's lock, with every problem told on standard error.
 #include "manager/command_words.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 
-#include "manager/commands.h"
 #include "manager/flag_append.h"
 #include "manager/flag_listing.h"
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
+#include "manager/new_flag_record.h"
+#include "manager/user_flags_match.h"
 #include "manager/word_failures.h"
 #include "manager/word_list_access.h"
 #include "platform/counted_string.h"
@@ -120,12 +122,18 @@ int AddWord(const WordLine& line) {
   return kWordDone;
 }
 
-// The lines of the open group file, read by the same rules as the records are made.
-int CountGroupLines() {
-  int lines = 0;
-  CountedString<30> name;
-  for (; !GroupFileEnded(); ++lines) ReadGroupUserName(name);
-  return lines;
+// The group file's lines, counted as add-group will flag them. A line holding a lone line
+// feed is flagged as it stands, as G would (one name that no caller has), with a warning.
+int CountGroupLinesWarning(const CountedString<10>& groupName) {
+  const GroupLineCount count = CountGroupLines(INT_MAX);
+  if (count.firstLoneLineFeed != 0) {
+    char lineNumber[16];
+    std::snprintf(lineNumber, sizeof lineNumber, "%d", count.firstLoneLineFeed);
+    Complain(kWordDone, groupName.View(), ": warning: line ", lineNumber,
+             " holds a line feed without a carriage return and is flagged as one name; "
+             "a group file's lines end with CR LF (sed -i 's/$/\\r/' converts it)");
+  }
+  return count.lines;
 }
 
 int AddGroupWord(const WordLine& line) {
@@ -144,7 +152,7 @@ int AddGroupWord(const WordLine& line) {
     return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
   }
   // Counted first, so that a group that does not fit is refused whole.
-  const int lines = CountGroupLines();
+  const int lines = CountGroupLinesWarning(groupName);
   CloseGroupFile();
   CountedString<35> storedName;
   storedName.Assign(path);
@@ -161,11 +169,9 @@ int AddGroupWord(const WordLine& line) {
     CloseGroupFile();
     return kWordRefused;
   }
-  CountedString<30> name;
   for (int i = 0; i < lines && !GroupFileEnded(); ++i) {
-    ReadGroupUserName(name);
+    FillNextGroupFlag(path.View(), DeleteAnswer(line));
     SetFileInHand(kFlagListName);
-    FillFlagRecord(name.View(), path.View(), DeleteAnswer(line));
     AddFlagToAddition();
     SetFileInHand(groupName.View());
   }

@@ -2,7 +2,6 @@
 // never while a key is awaited, and appends at the end of the list as it stands at that moment.
 #include "manager/flag_append.h"
 
-#include "manager/commands.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"

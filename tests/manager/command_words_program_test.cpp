@@ -238,6 +238,23 @@ TEST_F(CommandWords, ClearTellsByItsStatusWhetherTheUserHadFlags) {
   EXPECT_EQ(Flagmgr({"clear", "bob"}).status, 3);  // the second time nothing is left
 }
 
+// A group file with LF line ends reads as one line: add-group stores what G stores, the one
+// name, and says on standard error which line holds the line feed.
+TEST_F(CommandWords, AddGroupWarnsOfALoneLineFeedAndStoresWhatGStores) {
+  WriteFileBytes("TORVKGRP.4", "carl\r\nalice\nbob\n\r\ndave");
+  const ToolRun run = Flagmgr({"add-group", "4", "report.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "flagmgr: TORVKGRP.4: warning: line 2 holds a line feed without a carriage return "
+            "and is flagged as one name; a group file's lines end with CR LF "
+            "(sed -i 's/$/\\r/' converts it)\n");
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"CARL", "REPORT.TXT", "NO"},
+                                            {"ALICE\nBOB\n", "REPORT.TXT", "NO"},
+                                            {"DAVE", "REPORT.TXT", "NO"}}));
+  // CR LF line ends give no warning.
+  EXPECT_EQ(Flagmgr({"add-group", "2", "report.txt"}).err, "");
+}
+
 TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   const std::string record = RecordBytes("BOB", "REPORT.TXT", "NO");
   for (const char* leftOver : {"", "TORVIK.NEW", "TORVIK.BAK"}) {
