@@ -10,6 +10,7 @@
 
 #include "manager/flag_append.h"
 #include "platform/dos_error.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
@@ -81,35 +82,5 @@ int Complain(int status, std::string_view a, std::string_view b, std::string_vie
 }
 
 std::string_view FailureCause(int code, std::string_view dosName) {
-  switch (code) {
-    case kDosFileNotFound:
-      return "not found";
-    case kDosPathNotFound:
-      return "path not found";
-    case kDosTooManyOpenFiles:
-      return "too many open files";
-    case kDosAccessDenied:
-      return DosIsReadOnly(dosName) ? "read-only" : "access denied";
-    case kDosShortRead:
-      return "a record is cut short";
-    case kDosShortWrite:
-      return "disk full";
-    case kDosFileNotOpen:
-      return "not open";
-    case kDosWriteProtected:
-      return "write-protected";
-    case kDosDriveNotReady:
-      return "drive not ready";
-    case kDosWriteFault:
-      return "write fault";
-    case kDosReadFault:
-      return "read fault";
-    case kDosHardwareFailure:
-      return "hardware failure";
-    default:
-      break;
-  }
-  static char other[16];
-  std::snprintf(other, sizeof other, "error %03d", code & 0xFFFF);
-  return other;
+  return DescribeDosFailure(code, dosName);
 }

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "manager/flag_append.h"
 #include "manager/word_failures.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
@@ -15,13 +17,29 @@ void LetGoOfList() {
   UnlockFlagList();
 }
 
+namespace {
+
+// A FIFO, a device or a folder where one of the list's files belongs is named for what it is,
+// before anything opens it.
+bool NoOddFile(const char* name) {
+  const std::string_view odd = DosOddFileWords(name);
+  if (!odd.empty()) Complain(kWordRefused, name, ": ", odd);
+  return odd.empty();
+}
+
+}  // namespace
+
 bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
+  if (!NoOddFile(kFlagListLockName)) return false;
+  for (const char* name : changed) {
+    if (!NoOddFile(name)) return false;
+  }
   SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
   LockFlagList();
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {
       UnlockFlagList();
-      Complain(kWordRefused, name, ": read-only");
+      Complain(kWordRefused, name, ": ", DescribeDosFailure(kDosAccessDenied, name));
       return false;
     }
   }

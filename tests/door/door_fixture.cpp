@@ -1,5 +1,7 @@
 #include "tests/door/door_fixture.h"
 
+#include "tests/support/run_tool.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -151,7 +153,9 @@ ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& ar
 }
 
 ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
-  return RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
+  const ToolRun run = RunToolInEnvironment(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
+  if (run.status < 0) throw std::runtime_error("could not start flagdoor");
+  return ProgramRun{run.status, run.out, run.err};
 }
 
 std::vector<std::string> PacketEntries(const std::string& packet) {

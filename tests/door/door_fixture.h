@@ -54,10 +54,12 @@ void RemoveVariable(std::vector<std::string>& env, const std::string& name);
 
 struct ProgramRun {
   int status = -1;
-  std::string output;  // standard output and error together
+  std::string output;  // standard output (with standard error, but for RunFlagdoor)
+  std::string errors;  // RunFlagdoor: standard error apart
 };
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env);
+// The real flagdoor with `env` as its whole environment; standard error is caught apart.
 ProgramRun RunFlagdoor(const std::vector<std::string>& env);
 // The names in a ZIP archive, in archive order, as `unzip -l` lists them; none when missing.
 std::vector<std::string> PacketEntries(const std::string& packet);

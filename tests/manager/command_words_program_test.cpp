@@ -280,6 +280,67 @@ TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), record);
 }
 
+// What stands where a file belongs is named for what it is, and a FIFO is never waited on:
+// opened for reading alone, it would wait for a writer for ever.
+TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
+  struct {
+    const char* label;
+    void (*make)();
+    std::vector<std::string> args;
+    std::string message;
+  } const cases[] = {
+      {"a FIFO as the list",
+       [] { mkfifo("TORVIK.LST", 0644); },
+       {"add", "ann", "report.txt"},
+       "TORVIK.LST: not a regular file (a FIFO)"},
+      {"a FIFO as the list",
+       [] { mkfifo("TORVIK.LST", 0644); },
+       {"list"},
+       "TORVIK.LST: not a regular file (a FIFO)"},
+      {"the null device as the list",
+       [] { symlink("/dev/null", "TORVIK.LST"); },
+       {"clear", "bob"},
+       "TORVIK.LST: not a regular file (a character device)"},
+      {"a folder as the list",
+       [] { mkdir("TORVIK.LST", 0755); },
+       {"list"},
+       "TORVIK.LST: not a regular file (a directory)"},
+      {"a FIFO as the lock",
+       [] { mkfifo("TORVIK.LCK", 0644); },
+       {"add-group", "2", "report.txt"},
+       "TORVIK.LCK: not a regular file (a FIFO)"},
+      {"a FIFO as the group file",
+       [] { mkfifo("TORVKGRP.3", 0644); },
+       {"add-group", "3", "report.txt"},
+       "TORVKGRP.3: not a regular file (a FIFO)"},
+      // Mode 000 takes more than the write bit that read-only means.
+      {"a lock of mode 000",
+       [] {
+         WriteFileBytes("TORVIK.LCK", "");
+         chmod("TORVIK.LCK", 0);
+       },
+       {"clear", "bob"},
+       "TORVIK.LCK: access denied (mode 000)"},
+      {"a list of mode 000",
+       [] {
+         WriteFileBytes("TORVIK.LST", "");
+         chmod("TORVIK.LST", 0);
+       },
+       {"add", "ann", "report.txt"},
+       "TORVIK.LST: access denied (mode 000)"},
+  };
+  for (const auto& c : cases) {
+    TempDir fresh;
+    WriteFileBytes("report.txt", "the report");
+    WriteFileBytes("TORVKGRP.2", "alice\r\n");
+    c.make();
+    const ToolRun run = Flagmgr(c.args);
+    EXPECT_EQ(run.status, 1) << c.label;
+    EXPECT_EQ(run.err, "flagmgr: " + c.message + "\n") << c.label;
+    EXPECT_EQ(run.out, "") << c.label;
+  }
+}
+
 TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
   const std::string list = RecordBytes("BOB", "REPORT.TXT", "NO");
   struct {
