@@ -4,9 +4,12 @@
 
 #include "door/door_state.h"
 #include "door/run_command.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 
 namespace {
 
@@ -18,23 +21,28 @@ void SendNotice(std::string_view command) {
   RunCommand(tail);
 }
 
-void ReportPortMissing() {
-  WriteText("Com Port not available!");
-  EndLine();
+// The cause names the device the port stands for, so that the sysop sees which TORVIK_COMn
+// to set.
+void ReportPortMissing(int code) {
+  static char host[kHostPathMax];  // a host path; kept out of the stack
+  const bool device = DosDeviceHost(PortName.View(), host, sizeof host);
+  ShowWarning({"Com Port not available!"}, PortName.View(),
+              {"port not available (", device ? host : "", device ? ": " : "",
+               DescribeDosFailure(code, PortName.View()), "); the caller's notice was skipped"});
 }
 
 // Opens PortFile the way a file is created: a device is opened as it is, and a name that is no
-// device becomes an empty file of that name, which then passes the test.
-bool OpenPortFile() {
+// device becomes an empty file of that name, which then passes the test. The DOS code.
+int OpenPortFile() {
   if (DosIsOpen(PortFile.file)) CheckIo(TextClose(PortFile));
-  return TextCreate(PortFile, PortName.View()) == kDosOk;
+  return TextCreate(PortFile, PortName.View());
 }
 
 }  // namespace
 
 void SendOpeningNotices() {
-  if (!OpenPortFile()) {
-    ReportPortMissing();
+  if (const int code = OpenPortFile(); code != kDosOk) {
+    ReportPortMissing(code);
     return;
   }
   SendNotice("/c echo .> ");
@@ -42,8 +50,8 @@ void SendOpeningNotices() {
 }
 
 void SendClosingNotices() {
-  if (!OpenPortFile()) {
-    ReportPortMissing();
+  if (const int code = OpenPortFile(); code != kDosOk) {
+    ReportPortMissing(code);
     return;
   }
   SendNotice("/c echo *** TORVIK Done! > ");
@@ -52,8 +60,8 @@ void SendClosingNotices() {
 
 void SendFlagFoundNotice() {
   DosFile port;
-  if (DosOpen(port, PortName.View(), DosAccess::Read) != kDosOk) {
-    ReportPortMissing();
+  if (const int code = DosOpen(port, PortName.View(), DosAccess::Read); code != kDosOk) {
+    ReportPortMissing(code);
     return;
   }
   CheckIo(DosClose(port));

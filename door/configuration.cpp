@@ -3,10 +3,12 @@
 #include <string_view>
 
 #include "door/door_state.h"
+#include "platform/dos_failure_words.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "platform/text_line.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 
 namespace {
 
@@ -22,10 +24,9 @@ void SkipLines(int count) {
   for (int i = 0; i < count; ++i) ReadLineInto(ignored);
 }
 
-[[noreturn]] void HaltMissing(std::string_view message) {
-  WriteText(message);
-  Bell();
-  EndLine();
+[[noreturn]] void HaltMissing(std::string_view fileName, int code) {
+  ShowWarning({fileName, " not found, TORVIK Halting!!!"}, fileName,
+              {DescribeDosFailure(code, fileName), "; nothing done"}, true);
   EndProgram(0);
 }
 
@@ -39,8 +40,8 @@ bool MakePacketName(const CountedString<255>& line, CountedString<40>& packet) {
 }
 
 void ReadConfiguration() {
-  if (TextOpenRead(ConfigFile, "VELDRA.CFG") != kDosOk) {
-    HaltMissing("VELDRA.CFG not found, TORVIK Halting!!!");
+  if (const int code = TextOpenRead(ConfigFile, "VELDRA.CFG"); code != kDosOk) {
+    HaltMissing("VELDRA.CFG", code);
   }
   SkipLines(4);
   CountedString<255> packetLine;
@@ -48,8 +49,8 @@ void ReadConfiguration() {
   PacketNameWhole = MakePacketName(packetLine, PacketName);
   CheckIo(TextClose(ConfigFile));
 
-  if (TextOpenRead(ConfigFile, "SFDOORS.DAT") != kDosOk) {
-    HaltMissing("SFDOORS.DAT not found, TORVIK Halting!!!");
+  if (const int code = TextOpenRead(ConfigFile, "SFDOORS.DAT"); code != kDosOk) {
+    HaltMissing("SFDOORS.DAT", code);
   }
   SkipLines(1);
   ReadLineInto(CallerName);

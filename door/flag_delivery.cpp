@@ -8,9 +8,11 @@
 #include "door/door_state.h"
 #include "door/run_command.h"
 #include "door/served_file_keep.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
@@ -54,12 +56,18 @@ void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
   tail.Append('"');
 }
 
-// Runs the archiver; true only when it started and reported success. A tail that the loader
-// would cut, or a packet name that lost some of its ".QWK", is never run.
-bool PackServedFile() {
-  if (!PacketNameWhole) return false;
+// Why a file was not packed, in words for the sysop; empty when it was.
+struct PackFailure {
+  std::string_view why;
+  std::string_view childSaid;  // the last line the interpreter or the archiver printed
+};
+
+// Runs the archiver; succeeds only when it started and reported success. A tail that the
+// loader would cut, or a packet name that lost some of its ".QWK", is never run.
+PackFailure PackServedFile() {
+  if (!PacketNameWhole) return {"the packet name (line 5 of VELDRA.CFG) is too long", {}};
   if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
-    return false;
+    return {"the file or packet name holds <, >, | or a control character", {}};
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
@@ -67,9 +75,13 @@ bool PackServedFile() {
   tail.Append(' ');
   AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");
-  if (tail.Length() > kCommandTailLimit) return false;
+  if (tail.Length() > kCommandTailLimit) {
+    return {"the archiver's command would be longer than 126 characters", {}};
+  }
   const ProcessResult result = RunCommand(tail);
-  return result.started && result.status == 0;
+  if (!result.started) return {"COMSPEC names no interpreter that starts", {}};
+  if (result.status != 0) return {"the archiver failed", LastChildLine()};
+  return {};
 }
 
 }  // namespace
@@ -115,22 +127,21 @@ void SendServedFile() {
   // read-only, held elsewhere) counts as missing.
   DosFile served;
   ServedFileSent = false;
-  if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) != kDosOk) {
-    WriteText(ServedFile);
-    WriteText(" Not Found!");
-    EndLine();
-    WriteText("TORVIK Clearing Flag & Halting!!!");
-    Bell();
-    EndLine();
+  if (const int code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite); code != kDosOk) {
+    ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
+                ServedFile.View(),
+                {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
+                 " for it are cleared"},
+                true);
     ClearServedFlag();
     EndProgram(0);
   }
   CheckIo(DosClose(served));
 
-  if (!PackServedFile()) {
-    WriteText(ServedFile);
-    WriteText(" Not Sent! Flag Kept.");
-    EndLine();
+  if (const PackFailure failure = PackServedFile(); !failure.why.empty()) {
+    ShowWarning({ServedFile.View(), " Not Sent! Flag Kept."}, ServedFile.View(),
+                {"not sent, the flag is kept: ", failure.why, failure.childSaid.empty() ? "" : " (",
+                 failure.childSaid, failure.childSaid.empty() ? "" : ")"});
     return;
   }
   WriteText(ServedFile);
@@ -152,9 +163,12 @@ void ClearServedFlag() {
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
-  if (DeleteAfterSending && (!ServedFileSent || DosErase(ServedFile.View()) != kDosOk)) {
-    WriteText("Unable to Erase ");
-    WriteText(ServedFile);
-    EndLine();
+  if (!DeleteAfterSending) return;
+  const int erased = ServedFileSent ? DosErase(ServedFile.View()) : kDosOk;
+  if (!ServedFileSent || erased != kDosOk) {
+    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
+                {"not erased after sending: ",
+                 ServedFileSent ? DescribeDosFailure(erased, ServedFile.View())
+                                : "it was never sent"});
   }
 }

@@ -5,6 +5,7 @@
 
 #include "door/door_arguments.h"
 #include "door/door_run.h"
+#include "door/warning_copy.h"
 #include "platform/dos_file.h"
 #include "platform/inherited_port.h"
 #include "shared/console/console.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   CatchFileSizeLimit();
   KeepStandardOutputForPorts();
   ConsoleStartUp();
+  CopyWarningsUnlessStandardErrorIsAPort();
   // The C library reads the time zone, into memory of its own, the first time local time is
   // asked for. Doing it here, during start-up, leaves the run itself (the log's time stamp
   // included) free of allocations.
