@@ -166,9 +166,9 @@ void ClearServedFlag() {
   if (!DeleteAfterSending) return;
   const int erased = ServedFileSent ? DosErase(ServedFile.View()) : kDosOk;
   if (!ServedFileSent || erased != kDosOk) {
-    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
-                {"not erased after sending: ",
-                 ServedFileSent ? DescribeDosFailure(erased, ServedFile.View())
-                                : "it was never sent"});
+    ShowWarning(
+        {"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
+        {"not erased after sending: ",
+         ServedFileSent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
   }
 }

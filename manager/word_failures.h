@@ -7,8 +7,8 @@
 
 // The exit statuses of a command word.
 constexpr int kWordDone = 0;
-constexpr int kWordRefused = 1;  // a refusal, or a failure of a file
-constexpr int kWordBadLine = 2;  // an unknown word, a missing or bad argument
+constexpr int kWordRefused = 1;      // a refusal, or a failure of a file
+constexpr int kWordBadLine = 2;      // an unknown word, a missing or bad argument
 constexpr int kWordNoneMatched = 3;  // clear found no flag of the user
 
 // From here on, an unexpected failure of a file operation (a run-time error) ends the program

@@ -1,7 +1,5 @@
 #include "tests/door/door_fixture.h"
 
-#include "tests/support/run_tool.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -19,6 +17,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 std::string VeldraCfg(const std::string& packetBase) {
