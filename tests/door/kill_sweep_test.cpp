@@ -1,7 +1,7 @@
-// Kills the real programs at each of their file operations in turn (TORVIK_KILL_AT_FILE_OP):
-// the door during a whole delivery, the manager during C. After every kill the list exists
-// and the next run sees every flag that was not delivered. And a door killed while its
-// archiver runs.
+// Kills the programs at each of their file operations in turn: their test builds
+// (tests/seams), through TORVIK_KILL_AT_FILE_OP, the door during a whole delivery, the manager
+// during C and add-group. After every kill the list exists and the next run sees every flag
+// that was not delivered. And a door killed while its archiver runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,7 +93,7 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
     WriteFlagList(initial);
     int status = -1;
     {
-      PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr",
+      PtyProgram manager(WithSeams("flagmgr"),
                          {"TERM=xterm", "TORVIK_KILL_AT_FILE_OP=" + std::to_string(at)});
       manager.Type("cJohn Doe\rq");
       status = manager.WaitForExit();
@@ -133,7 +133,7 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
     std::vector<std::string> env = DoorEnvironment("/dev/null");
     SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
     const int status =
-        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr", {"add-group", "1", "A.TXT"}, env)
+        RunBinary(WithSeams("flagmgr"), {"add-group", "1", "A.TXT"}, env)
             .status;
     const std::string where = "killed at operation " + std::to_string(at);
     ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
