@@ -180,10 +180,18 @@ TEST(KillSweep, TheDoorKilledWhileItsArchiverRunsHoldsTheLockUntilTheArchiverEnd
     execve(door.c_str(), argv, envp.data());
     _exit(127);
   }
-  while (!FileExists("ARCHIVER.STARTED")) usleep(1000);
-  kill(pid, SIGKILL);
+  // The archiver's start, within 10 s, or the door's end without one.
   int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 10000 && !FileExists("ARCHIVER.STARTED"); ++tries) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (ended) break;
+    usleep(1000);
+  }
+  ASSERT_FALSE(ended) << "the door ended before its archiver started";
+  kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
+  ASSERT_TRUE(FileExists("ARCHIVER.STARTED")) << "the archiver never started";
 
   // The next program to take the lock gets it only after the archiver is done.
   const ProgramRun add = RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr",
