@@ -166,7 +166,7 @@ TEST_F(RenderTest, KeyCellsShowTheirOwnGlyphsAndColours) {
       {0xDB, 0x0C, "\xE2\x96\x88", 9, 0, false},   // a full block, light red
       {0xB1, 0x8E, "\xE2\x96\x92", 11, 0, true},   // a shaded block, yellow, blinking
       {0x0D, 0x07, "\xE2\x99\xAA", 7, 0, false},   // a control code's glyph
-      {'A', 0x70, "A", 0, 7, false},                // black on light grey
+      {'A', 0x70, "A", 0, 7, false},               // black on light grey
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Put(static_cast<int>(i) + 1, 3, cases[i].ch, cases[i].attr);

@@ -132,9 +132,7 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
     WriteFlagList(initial);
     std::vector<std::string> env = DoorEnvironment("/dev/null");
     SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
-    const int status =
-        RunBinary(WithSeams("flagmgr"), {"add-group", "1", "A.TXT"}, env)
-            .status;
+    const int status = RunBinary(WithSeams("flagmgr"), {"add-group", "1", "A.TXT"}, env).status;
     const std::string where = "killed at operation " + std::to_string(at);
     ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
     const std::vector<Flag> flags = ReadFlags();

@@ -20,12 +20,14 @@ TEST(ShippedPrograms, HoldNoNameOfATestSeam) {
   for (const char* program : {"flagdoor", "flagmgr", "doscmd", "pkzip"}) {
     const std::string bytes = ReadFileBytes(std::string(TORVIK_BIN_DIR) + "/" + program);
     ASSERT_GT(bytes.size(), 1000u) << program;
-    for (const char* name : kSeamVariables) EXPECT_FALSE(Holds(bytes, name)) << program << ": " << name;
+    for (const char* name : kSeamVariables)
+      EXPECT_FALSE(Holds(bytes, name)) << program << ": " << name;
   }
   for (const char* program : {"flagdoor", "flagmgr"}) {
     const std::string bytes =
         ReadFileBytes(std::string(TORVIK_SEAMS_DIR) + "/" + program + "_with_seams");
-    for (const char* name : kSeamVariables) EXPECT_TRUE(Holds(bytes, name)) << program << ": " << name;
+    for (const char* name : kSeamVariables)
+      EXPECT_TRUE(Holds(bytes, name)) << program << ": " << name;
   }
 }
 

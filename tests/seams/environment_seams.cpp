@@ -45,6 +45,6 @@ bool InstallSeams() {
   return true;
 }
 
-[[maybe_unused]] const bool SeamsInstalled = InstallSeams();
+[[maybe_unused]] const bool kSeamsInstalled = InstallSeams();
 
 }  // namespace
