@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -169,6 +170,19 @@ TEST(MenuTmux, TooSmallATerminalSaysWhatItNeedsAndDrawsOnceResized) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
 
+// The first process found whose parent is `parent`, "" when none.
+std::string ChildOf(const std::string& parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string stat = ReadFileBytes(entry.path().string() + "/stat");
+    const size_t name = stat.rfind(')');  // the name in parentheses may hold blanks
+    if (name == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state, ppid;
+    if (fields >> state >> ppid && ppid == parent) return entry.path().filename().string();
+  }
+  return "";
+}
+
 // The /proc folder of the program at the end of the pane's chain of processes (the wrapper
 // shell, its subshell, the program), "" when the pane has none.
 std::string ProgramInPane(TmuxSession& tmux) {
@@ -176,9 +190,7 @@ std::string ProgramInPane(TmuxSession& tmux) {
   tmux.Tmux({"display-message", "-p", "-t", "torvik", "#{pane_pid}"}, &pid);
   while (!pid.empty() && pid.back() == '\n') pid.pop_back();
   for (std::string child; !pid.empty(); pid = child) {
-    std::istringstream children(ReadFileBytes("/proc/" + pid + "/task/" + pid + "/children"));
-    child.clear();
-    children >> child;
+    child = ChildOf(pid);
     if (child.empty()) return "/proc/" + pid;
   }
   return "";
