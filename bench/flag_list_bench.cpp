@@ -20,6 +20,7 @@
 
 #include "bench/bench_dir.h"
 #include "bench/ratio_reporter.h"
+#include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 
 extern char** environ;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 
 namespace {
