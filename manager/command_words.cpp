@@ -19,6 +19,7 @@
 #include "manager/word_list_access.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console/cp437.h"
 #include "shared/flaglist/flag_list.h"
@@ -117,7 +118,7 @@ int AddWord(const WordLine& line) {
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
   if (!OpenListToAppend(1)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
-  WriteFlag();
+  CheckIo(WriteFlag());
   EndListAppend();
   return kWordDone;
 }
@@ -172,7 +173,7 @@ int AddGroupWord(const WordLine& line) {
   for (int i = 0; i < lines && !GroupFileEnded(); ++i) {
     FillNextGroupFlag(path.View(), DeleteAnswer(line));
     SetFileInHand(kFlagListName);
-    AddFlagToAddition();
+    CheckIo(AddFlagToAddition());
     SetFileInHand(groupName.View());
   }
   CloseGroupFile();
@@ -182,6 +183,7 @@ int AddGroupWord(const WordLine& line) {
 
 int ListWord(const WordLine& line) {
   const bool oneUser = line.count == 1;
+  CountedString<30> nameToList;
   if (oneUser) {
     // The user's flags are those C would remove: the same name, cut and compared the same way.
     CountedString<40> userName;
@@ -189,7 +191,7 @@ int ListWord(const WordLine& line) {
         !NotEmpty(line, userName, "user name")) {
       return kWordBadLine;
     }
-    NameToClear.Assign(userName);
+    nameToList.Assign(userName);
   }
   const int found = ListFound();
   if (found < 0) return kWordRefused;
@@ -198,20 +200,24 @@ int ListWord(const WordLine& line) {
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
   for (int i = 0; i < count; ++i) {
-    ReadFlag();
-    if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
+    CheckIo(ReadFlag());
+    if (!oneUser || !KeepOtherUsers(FlagBuffer, &nameToList)) WriteFlagListing(FlagBuffer);
   }
   if (!noList) LetGoOfList();
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
 }
 
-// The records clear removed, counted by its keep rule.
-int ClearedFlags = 0;
+// The user clear removes the flags of, and how many it removed, counted by its keep rule.
+struct UserToClear {
+  CountedString<30> name;
+  mutable int cleared = 0;
+};
 
-bool KeepOtherUsersCounting(const FlagRecord& record) {
-  const bool keep = KeepOtherUsers(record);
-  if (!keep) ++ClearedFlags;
+bool KeepOtherUsersCounting(const FlagRecord& record, const void* context) {
+  const auto* user = static_cast<const UserToClear*>(context);
+  const bool keep = KeepOtherUsers(record, &user->name);
+  if (!keep) ++user->cleared;
   return keep;
 }
 
@@ -220,17 +226,17 @@ int ClearWord(const WordLine& line) {
   if (!TakeText(line, 0, "user name", userName, false) || !NotEmpty(line, userName, "user name")) {
     return kWordBadLine;
   }
-  NameToClear.Assign(userName);  // cut to 30, as C's line is
+  UserToClear user;
+  user.name.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
   if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {
     return kWordRefused;
   }
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   // The list is compacted all the same, as C does, so TORVIK.BAK holds the list as it was.
-  ClearedFlags = 0;
-  CompactFlagList(KeepOtherUsersCounting);
+  CheckIo(CompactFlagList(KeepOtherUsersCounting, &user));
   UnlockFlagList();
-  if (ClearedFlags > 0) return kWordDone;
+  if (user.cleared > 0) return kWordDone;
   // A script that clears a user after a delivery can tell "nothing was there" from a clear.
   return Complain(kWordNoneMatched, line.args[0], ": no flag to clear");
 }

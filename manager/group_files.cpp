@@ -52,7 +52,7 @@ void FlagEveryGroupLine(const CountedString<10>& groupName) {
   if (!OpenFlagListToAppend(CountLinesAndReopen(groupName))) return;
   while (!GroupFileEnded()) {
     FillNextGroupFlag(path.View(), deleteAnswer);
-    WriteFlag();
+    CheckIo(WriteFlag());
   }
   CloseAppendedFlagList();
 }

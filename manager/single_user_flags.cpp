@@ -10,6 +10,7 @@
 #include "manager/new_flag_record.h"
 #include "manager/user_flags_match.h"
 #include "platform/counted_string.h"
+#include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
@@ -59,18 +60,19 @@ void AddUserFlag() {
     PausePrompt();
     return;
   }
-  WriteFlag();
+  CheckIo(WriteFlag());
   CloseAppendedFlagList();
 }
 
 void ClearUserFlags() {
   ClearWindow();
   WriteText("Enter User Name to Delete Flags: ");
-  NameToClear.Assign(GetLine(30));
-  NameToClear.UpperCase();
+  CountedString<30> nameToClear;
+  nameToClear.Assign(GetLine(30));
+  nameToClear.UpperCase();
   // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
   // the list as it was before.
   LockFlagList();
-  CompactFlagList(KeepOtherUsers);
+  CheckIo(CompactFlagList(KeepOtherUsers, &nameToClear));
   UnlockFlagList();
 }

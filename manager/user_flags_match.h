@@ -2,10 +2,8 @@
 // name.
 #pragma once
 
-#include "platform/counted_string.h"
 #include "shared/flaglist/flag_record.h"
 
-// C's keep rule: keeps every record whose UserName differs, byte for byte, from NameToClear
-// (the name C was given, upper-cased and cut to 30).
-extern CountedString<30> NameToClear;
-bool KeepOtherUsers(const FlagRecord& record);
+// C's keep rule: keeps every record whose UserName differs, byte for byte, from `userName`, a
+// CountedString<30> (the name C was given, upper-cased and cut to 30).
+bool KeepOtherUsers(const FlagRecord& record, const void* userName);

@@ -151,10 +151,24 @@ ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& ar
   return run;
 }
 
-ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
-  const ToolRun run = RunToolInEnvironment(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
-  if (run.status < 0) throw std::runtime_error("could not start flagdoor");
+std::string WithSeams(const std::string& program) {
+  return std::string(TORVIK_SEAMS_DIR) + "/" + program + "_with_seams";
+}
+
+namespace {
+ProgramRun RunDoorProgram(const std::string& path, const std::vector<std::string>& env) {
+  const ToolRun run = RunToolInEnvironment(path, {}, env);
+  if (run.status < 0) throw std::runtime_error("could not start " + path);
   return ProgramRun{run.status, run.out, run.err};
+}
+}  // namespace
+
+ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
+  return RunDoorProgram(WithSeams("flagdoor"), env);
+}
+
+ProgramRun RunShippedFlagdoor(const std::vector<std::string>& env) {
+  return RunDoorProgram(std::string(TORVIK_BIN_DIR) + "/flagdoor", env);
 }
 
 std::vector<std::string> PacketEntries(const std::string& packet) {

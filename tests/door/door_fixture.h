@@ -54,13 +54,19 @@ void RemoveVariable(std::vector<std::string>& env, const std::string& name);
 
 struct ProgramRun {
   int status = -1;
-  std::string output;  // standard output (with standard error, but for RunFlagdoor)
-  std::string errors;  // RunFlagdoor: standard error apart
+  std::string output;  // standard output (with standard error, but for the RunFlagdoor pair)
+  std::string errors;  // RunFlagdoor and RunShippedFlagdoor: standard error apart
 };
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env);
-// The real flagdoor with `env` as its whole environment; standard error is caught apart.
+// The test build of flagdoor or flagmgr: the program with the environment seams of tests/seams
+// (TORVIK_CLOCK, TORVIK_KILL_AT_FILE_OP), which the shipped programs in TORVIK_BIN_DIR lack.
+std::string WithSeams(const std::string& program);
+// The door's test build, so that the clock of DoorEnvironment holds; standard error is caught
+// apart from standard output.
 ProgramRun RunFlagdoor(const std::vector<std::string>& env);
+// The same for the door as shipped, without the seams.
+ProgramRun RunShippedFlagdoor(const std::vector<std::string>& env);
 // The names in a ZIP archive, in archive order, as `unzip -l` lists them; none when missing.
 std::vector<std::string> PacketEntries(const std::string& packet);
 

@@ -148,7 +148,7 @@ TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   WriteFileBytes("torvik.LOG", "earlier\r\n");
   MakeReadOnly("torvik.LOG");
 
-  const ProgramRun run = Run();
+  const ProgramRun run = RunShippedFlagdoor(env);
 
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(
