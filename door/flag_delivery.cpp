@@ -1,6 +1,7 @@
 #include "door/flag_delivery.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "door/caller_notices.h"
@@ -83,9 +84,14 @@ PackFailure PackServedFile() {
   if (tail.Length() > kCommandTailLimit) {
     return {"the archiver's command would be longer than 126 characters", {}};
   }
+  ForgetChildOutput();  // the cause is what this run of the archiver said, if anything
   const ProcessResult result = RunCommand(tail);
   if (!result.started) return {"COMSPEC names no interpreter that starts", {}};
-  if (result.status != 0) return {"the archiver failed", LastChildLine()};
+  if (result.status != 0) {
+    static char why[48];
+    std::snprintf(why, sizeof why, "the archiver ended with status %d", result.status);
+    return {why, LastChildLine()};
+  }
   return {};
 }
 

@@ -114,3 +114,8 @@ void NoteChildOutput(std::string_view text) {
 std::string_view LastChildLine() {
   return ChildLine.Empty() ? LastLine.View() : ChildLine.View();
 }
+
+void ForgetChildOutput() {
+  ChildLine.Clear();
+  LastLine.Clear();
+}

@@ -22,3 +22,5 @@ void ShowWarning(std::initializer_list<std::string_view> screenText, std::string
 // failure's cause is often in the child's own words. Empty when it printed nothing.
 void NoteChildOutput(std::string_view text);
 std::string_view LastChildLine();
+// Forgets what children printed so far, before a child whose words are wanted.
+void ForgetChildOutput();

@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "flagdoor: A\\.TXT: not sent, the flag is kept: COMSPEC names no "
                     "interpreter that starts\n"},
         WarningCase{"no_archiver", [](auto& env) { SetVariable(env, "PATH", "/nowhere"); },
-                    "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver failed "
-                    "\\(Bad command or file name\\)\n"},
+                    "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver ended with "
+                    "status 1 \\(Bad command or file name\\)\n"},
         WarningCase{"no_zip", [](auto& env) { SetVariable(env, "PATH", kNoZip); },
-                    "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver failed "
-                    "\\(pkzip: zip not found on PATH\\)\n"},
+                    "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver ended with "
+                    "status 1 \\(pkzip: zip not found on PATH\\)\n"},
         WarningCase{"name_the_archiver_must_not_get",
                     [](auto&) {
                       WriteFileBytes("A|B.TXT", "a");
