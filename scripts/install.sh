@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# make install and make uninstall:
+#   scripts/install.sh install BUILD_DIR PREFIX [DESTDIR]
+#   scripts/install.sh uninstall PREFIX [DESTDIR]
+# install puts what BUILD_DIR holds under DESTDIR/PREFIX and builds nothing, so a
+# `sudo make install` after the user's own `make` leaves nothing owned by root in the user's
+# tree. It keeps a record of every file it put down and every folder it made in
+# PREFIX/share/torvik/installed-files; uninstall takes away exactly those and needs no build.
+set -euo pipefail
+usage() {
+  echo "usage: install.sh install BUILD_DIR PREFIX [DESTDIR] | uninstall PREFIX [DESTDIR]" >&2
+  exit 2
+}
+action=${1:-}
+case $action in
+  install) build=${2:-} prefix=${3:-} destdir=${4:-} ;;
+  uninstall) build='' prefix=${2:-} destdir=${3:-} ;;
+  *) usage ;;
+esac
+[ -n "$prefix" ] || usage
+target="$destdir$prefix"
+stage=
+record_dir=share/torvik
+record="$target/$record_dir/installed-files"
+# The same command line again, for the hints below.
+again="make $action PREFIX=$prefix${destdir:+ DESTDIR=$destdir}"
+
+# A target this user cannot write: the line to use instead, with sudo or with su.
+check_writable() {
+  local probe=$target
+  while [ ! -e "$probe" ]; do probe=$(dirname "$probe"); done
+  [ -w "$probe" ] && return 0
+  echo "make $action: $probe is not writable for you; run: sudo $again" >&2
+  echo "  (where there is no sudo, as root: su -c '$again')" >&2
+  exit 1
+}
+
+# A record line names a path below the target; a folder above it is only ever "..".
+safe_entry() {
+  case /$1/ in
+    */../*) [ "$2" = dir ] && [[ $1 =~ ^\.\.(/\.\.)*$ ]] ;;
+    *) true ;;
+  esac
+}
+
+do_uninstall() {
+  if [ ! -f "$record" ]; then
+    echo "make uninstall: nothing installed under $target (no $record_dir/installed-files)" >&2
+    exit 1
+  fi
+  check_writable
+  local files=() folders=() kind path
+  while read -r kind path; do
+    safe_entry "$path" "$kind" || continue
+    case $kind in file) files+=("$path") ;; dir) folders+=("$path") ;; esac
+  done <"$record"
+  for path in "${files[@]}"; do rm -f -- "$target/$path"; done
+  rm -f -- "$record"
+  # The folders were recorded as they were made, outermost first: taken away innermost first.
+  local i kept=()
+  for ((i = ${#folders[@]} - 1; i >= 0; i--)); do
+    path=$(realpath -ms -- "$target/${folders[i]}")
+    [ -d "$path" ] || continue
+    rmdir -- "$path" 2>/dev/null || kept+=("$path")
+  done
+  echo "Removed from $target what make install put there (${#files[@]} files)"
+  for path in "${kept[@]}"; do echo "  kept $path: it holds other files" >&2; done
+  return 0
+}
+
+# The build must hold the four programs, made for this PREFIX, from the sources as they are.
+check_build() {
+  local program programs=() source configured newer make=make
+  [ "$prefix" = /usr/local ] || make="make PREFIX=$prefix"
+  for program in flagmgr flagdoor doscmd pkzip; do
+    if [ ! -x "$build/bin/$program" ] || [ ! -f "$build/cmake_install.cmake" ]; then
+      echo "make install: nothing is built in $build ($build/bin/$program is missing);" \
+        "run $make first, then $again" >&2
+      exit 1
+    fi
+    programs+=("$build/bin/$program")
+  done
+  configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+  if [ "$configured" != "$prefix" ]; then
+    echo "make install: $build was built for PREFIX=$configured; run $make first," \
+      "then $again" >&2
+    exit 1
+  fi
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+  # shellcheck disable=SC2012  # the names are the four programs' own
+  newer=$(find "$source"/{platform,shared,manager,door,tools,cmake} "$source/CMakeLists.txt" \
+    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cmake' -o -name CMakeLists.txt \) \
+    -newer "$(ls -1tr "${programs[@]}" | head -1)" -print -quit)
+  if [ -n "$newer" ]; then
+    echo "make install: $build is older than $newer; run $make first, then $again" >&2
+    exit 1
+  fi
+}
+
+# cmake --install writes its list of installed files into the build folder; as root it would
+# make that file root's.
+install_from_build() {
+  DESTDIR="$1" cmake --install "$build" >/dev/null
+  [ "$(id -u)" -ne 0 ] || chown --reference="$build" "$build/install_manifest.txt"
+}
+
+do_install() {
+  check_build
+  check_writable
+  local path folders=() files=() old
+  stage=$(mktemp -d)
+  trap 'rm -rf "$stage"' EXIT
+  install_from_build "$stage"
+  # The folders this install makes, outermost first: the target and the missing ones above it
+  # (as "." and ".."), then those below it.
+  path=$target
+  while [ ! -e "$path" ]; do
+    folders=("$(realpath -m --relative-to="$target" "$path")" "${folders[@]}")
+    path=$(dirname "$path")
+  done
+  while IFS= read -r path; do
+    [ -e "$target/$path" ] || folders+=("$path")
+  done < <(cd "$stage$prefix" && find . -mindepth 1 -type d -printf '%P\n' && echo "$record_dir")
+  mapfile -t files < <(cd "$stage$prefix" && find . \( -type f -o -type l \) -printf '%P\n')
+  install_from_build "$destdir"
+  mkdir -p "$target/$record_dir"
+  # An earlier install's record is kept in: its folders were made by it, and a file it put
+  # down that this build no longer has still goes with uninstall.
+  old=$(cat "$record" 2>/dev/null || true)
+  {
+    printf '%s\n' "$old" | sed -n '/^dir /p'
+    printf 'dir %s\n' "${folders[@]}"
+    printf 'file %s\n' "${files[@]}" "$record_dir/installed-files"
+    printf '%s\n' "$old" | sed -n '/^file /p'
+  } | awk 'NF >= 2 && !seen[$0]++' >"$record.new"
+  mv -f "$record.new" "$record"
+  chmod 644 "$record"
+  echo "Installed under $target: bin/flagmgr, bin/flagdoor, libexec/torvik/doscmd," \
+    "libexec/torvik/pkzip (make uninstall PREFIX=$prefix${destdir:+ DESTDIR=$destdir} takes them away)"
+}
+
+"do_$action"
