@@ -18,6 +18,8 @@ case $action in
   *) usage ;;
 esac
 [ -n "$prefix" ] || usage
+# /usr/local/ and /usr/local are one prefix.
+[ "$prefix" = / ] || prefix=${prefix%/}
 target="$destdir$prefix"
 stage=
 record_dir=share/torvik
@@ -54,7 +56,16 @@ do_uninstall() {
     safe_entry "$path" "$kind" || continue
     case $kind in file) files+=("$path") ;; dir) folders+=("$path") ;; esac
   done <"$record"
-  for path in "${files[@]}"; do rm -f -- "$target/$path"; done
+  # A file that will not go keeps the record, so that the same command finishes the job later.
+  local failed=()
+  for path in "${files[@]}"; do
+    [ "$path" = "$record_dir/installed-files" ] && continue
+    rm -f -- "$target/$path" 2>/dev/null || failed+=("$target/$path")
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "make uninstall: cannot remove ${failed[*]}; the rest is gone, run $again again" >&2
+    exit 1
+  fi
   rm -f -- "$record"
   # The folders were recorded as they were made, outermost first: taken away innermost first.
   local i kept=()
@@ -81,6 +92,7 @@ check_build() {
     programs+=("$build/bin/$program")
   done
   configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+  [ "$configured" = / ] || configured=${configured%/}
   if [ "$configured" != "$prefix" ]; then
     echo "make install: $build was built for PREFIX=$configured; run $make first," \
       "then $again" >&2
@@ -122,10 +134,10 @@ do_install() {
     [ -e "$target/$path" ] || folders+=("$path")
   done < <(cd "$stage$prefix" && find . -mindepth 1 -type d -printf '%P\n' && echo "$record_dir")
   mapfile -t files < <(cd "$stage$prefix" && find . \( -type f -o -type l \) -printf '%P\n')
-  install_from_build "$destdir"
+  # The record is written before anything else is put down, so that an install that fails
+  # part way can still be taken away. An earlier install's record is kept in: its folders
+  # were made by it, and a file it put down that this build no longer has still goes.
   mkdir -p "$target/$record_dir"
-  # An earlier install's record is kept in: its folders were made by it, and a file it put
-  # down that this build no longer has still goes with uninstall.
   old=$(cat "$record" 2>/dev/null || true)
   {
     printf '%s\n' "$old" | sed -n '/^dir /p'
@@ -135,6 +147,7 @@ do_install() {
   } | awk 'NF >= 2 && !seen[$0]++' >"$record.new"
   mv -f "$record.new" "$record"
   chmod 644 "$record"
+  install_from_build "$destdir"
   echo "Installed under $target: bin/flagmgr, bin/flagdoor, libexec/torvik/doscmd," \
     "libexec/torvik/pkzip (make uninstall PREFIX=$prefix${destdir:+ DESTDIR=$destdir} takes them away)"
 }

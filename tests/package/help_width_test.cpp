@@ -34,7 +34,7 @@ TEST_P(HelpWidth, EveryLineFitsEightyColumns) {
   for (std::string line; std::getline(lines, line);) {
     if (Columns(line) > 80) wide += std::to_string(Columns(line)) + ": " + line + "\n";
   }
-  if (!wide.empty() && kBeingReworded.count(program) != 0) {
+  if (!wide.empty() && kBeingReworded.contains(program)) {
     GTEST_SKIP() << program << " --help has lines wider than 80 columns:\n" << wide;
   }
   EXPECT_EQ(wide, "") << program << " --help has lines wider than 80 columns";

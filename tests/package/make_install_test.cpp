@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/package/shell_command.h"
+#include "tests/package/package_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-const std::string kBuild = std::string(TORVIK_BIN_DIR) + "/..";
-const std::string kSource = TORVIK_SOURCE_DIR;
 
 // `make TARGET` in the source tree with the given variables.
 std::string Make(const std::string& target, const std::string& variables) {
@@ -32,15 +29,6 @@ std::string ConfiguredPrefix() {
   if (!prefix.empty() && prefix.back() == '\n') prefix.pop_back();
   return prefix;
 }
-
-const std::vector<std::string> kInstalled = {
-    "bin/flagmgr",
-    "bin/flagdoor",
-    "libexec/torvik/doscmd",
-    "libexec/torvik/pkzip",
-    "share/doc/torvik/README.md",
-    "share/man/man1/flagdoor.1",
-};
 
 // Into a staging root that already holds files of others beside the install's folders: a
 // second install over the first, then one uninstall, leaves the root exactly as it was, and
@@ -66,6 +54,7 @@ TEST(MakeInstall, UninstallLeavesTheTargetAsItWasBeforeInstall) {
   for (const std::string& file : kInstalled) {
     EXPECT_TRUE(FileExists(target + "/" + file)) << file;
   }
+  EXPECT_TRUE(FileExists(target + "/share/man/man1/flagdoor.1"));
   ASSERT_EQ(Shell(Make("uninstall", variables), &out), 0) << out;
   EXPECT_EQ(Tree(stage), before);
 

@@ -7,21 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/package/shell_command.h"
+#include "tests/package/package_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-const std::string kBuild = std::string(TORVIK_BIN_DIR) + "/..";
-const std::string kSource = TORVIK_SOURCE_DIR;
-
-const std::vector<std::string> kInstalled = {
-    "bin/flagmgr",
-    "bin/flagdoor",
-    "libexec/torvik/doscmd",
-    "libexec/torvik/pkzip",
-    "share/doc/torvik/README.md",
-};
 
 TEST(Install, HonoursPrefixAndDestdir) {
   TempDir dir;

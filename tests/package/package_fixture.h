@@ -1,11 +1,25 @@
-// Shell command lines for the package tests, which drive make, dpkg and binutils as a user
-// would type them.
+// What the package tests share: the build and the source tree they install from, what an
+// install puts down, and shell command lines, since they drive make, dpkg and binutils as a
+// user would type them.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+inline const std::string kBuild = std::string(TORVIK_BIN_DIR) + "/..";
+inline const std::string kSource = TORVIK_SOURCE_DIR;
+
+// The programs and the README under PREFIX (and /usr in the package).
+inline const std::vector<std::string> kInstalled = {
+    "bin/flagmgr",
+    "bin/flagdoor",
+    "libexec/torvik/doscmd",
+    "libexec/torvik/pkzip",
+    "share/doc/torvik/README.md",
+};
 
 // Runs a shell command line; its standard output and error go to `out`. Returns the status.
 inline int Shell(const std::string& command, std::string* out = nullptr) {
