@@ -36,8 +36,9 @@ bench:
 	@scripts/bench.sh build-bench
 
 # flagmgr and flagdoor to PREFIX/bin, doscmd and pkzip to PREFIX/libexec/torvik, the man pages
-# and the README, from what `make` built: install builds nothing, so `sudo make install` leaves
-# no file of root's in the tree. uninstall takes away what install put down.
+# and the README, from what `make` built: install brings that build up to date as the user it
+# belongs to, so `sudo make install` leaves no file of root's in the tree, and builds nothing
+# from scratch. uninstall takes away what install put down.
 install:
 	@scripts/install.sh install "$(BUILD)" "$(PREFIX)" "$(DESTDIR)"
 

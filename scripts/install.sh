@@ -2,10 +2,11 @@
 # make install and make uninstall:
 #   scripts/install.sh install BUILD_DIR PREFIX [DESTDIR]
 #   scripts/install.sh uninstall PREFIX [DESTDIR]
-# install puts what BUILD_DIR holds under DESTDIR/PREFIX and builds nothing, so a
-# `sudo make install` after the user's own `make` leaves nothing owned by root in the user's
-# tree. It keeps a record of every file it put down and every folder it made in
-# PREFIX/share/torvik/installed-files; uninstall takes away exactly those and needs no build.
+# install puts what BUILD_DIR holds under DESTDIR/PREFIX, after bringing it up to date as the
+# user the build belongs to, so a `sudo make install` after the user's own `make` leaves
+# nothing owned by root in the user's tree; it builds nothing from scratch. It keeps a record
+# of every file it put down and every folder it made in PREFIX/share/torvik/installed-files;
+# uninstall takes away exactly those and needs no build.
 set -euo pipefail
 usage() {
   echo "usage: install.sh install BUILD_DIR PREFIX [DESTDIR] | uninstall PREFIX [DESTDIR]" >&2
@@ -79,9 +80,11 @@ do_uninstall() {
   return 0
 }
 
-# The build must hold the four programs, made for this PREFIX, from the sources as they are.
+# The build must hold the four programs, made for this PREFIX; it is brought up to date first,
+# as the user it belongs to, so that what is installed is what the sources say and no file in
+# the user's tree becomes root's.
 check_build() {
-  local program programs=() source configured newer make=make
+  local program make=make owner log configured
   [ "$prefix" = /usr/local ] || make="make PREFIX=$prefix"
   for program in flagmgr flagdoor doscmd pkzip; do
     if [ ! -x "$build/bin/$program" ] || [ ! -f "$build/cmake_install.cmake" ]; then
@@ -89,7 +92,6 @@ check_build() {
         "run $make first, then $again" >&2
       exit 1
     fi
-    programs+=("$build/bin/$program")
   done
   configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
   [ "$configured" = / ] || configured=${configured%/}
@@ -98,15 +100,30 @@ check_build() {
       "then $again" >&2
     exit 1
   fi
-  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-  # shellcheck disable=SC2012  # the names are the four programs' own
-  newer=$(find "$source"/{platform,shared,manager,door,tools,cmake} "$source/CMakeLists.txt" \
-    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cmake' -o -name CMakeLists.txt \) \
-    -newer "$(ls -1tr "${programs[@]}" | head -1)" -print -quit)
-  if [ -n "$newer" ]; then
-    echo "make install: $build is older than $newer; run $make first, then $again" >&2
+  owner=$(stat -c %u "$build")
+  local as_owner=()
+  if [ "$owner" != "$(id -u)" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "make install: $build is not yours; installing its programs as they were built" >&2
+      return 0
+    fi
+    # Root (sudo make install) builds as the tree's owner, with the owner's groups when the
+    # system knows the owner by name.
+    as_owner=(setpriv --reuid="$owner" --regid="$(stat -c %g "$build")")
+    if getent passwd "$owner" >/dev/null; then as_owner+=(--init-groups); else
+      as_owner+=(--clear-groups)
+    fi
+  fi
+  log=$(mktemp)
+  if ! "${as_owner[@]}" cmake --build "$build" --target flagmgr flagdoor doscmd pkzip \
+    >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "make install: $build could not be brought up to date (above); fix that, run $make," \
+      "then $again" >&2
     exit 1
   fi
+  rm -f "$log"
 }
 
 # cmake --install writes its list of installed files into the build folder; as root it would

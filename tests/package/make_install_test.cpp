@@ -1,5 +1,6 @@
-// make install and make uninstall as a user runs them: install puts down what the build holds
-// and writes nothing into the build as root; uninstall leaves the target as it was before.
+// make install and make uninstall as a user runs them: install puts down what the build holds,
+// brought up to date as the build's owner, never as root; uninstall leaves the target as it
+// was before.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,15 +64,15 @@ TEST(MakeInstall, UninstallLeavesTheTargetAsItWasBeforeInstall) {
 }
 
 // A build that cannot be installed as it stands is refused with what to run, and nothing is
-// put down. The build here is a stand-in: the four programs and the two files install reads.
-TEST(MakeInstall, RefusesABuildThatIsMissingStaleOrMadeForAnotherPrefix) {
+// put down. The build here is a stand-in: the four programs and the two files install reads,
+// which cmake cannot build.
+TEST(MakeInstall, RefusesABuildThatIsMissingForAnotherPrefixOrCannotBeBroughtUpToDate) {
   TempDir dir;
   const std::string build = dir.path() + "/build";
   const std::string stage = dir.path() + "/stage";
   ASSERT_EQ(Shell("mkdir -p " + Quoted(build + "/bin") + " && cd " + Quoted(build) +
-                  " && printf 'CMAKE_INSTALL_PREFIX:PATH=/usr/local\\n"
-                  "CMAKE_HOME_DIRECTORY:INTERNAL=%s\\n' " +
-                  Quoted(kSource) + " >CMakeCache.txt && : >cmake_install.cmake"),
+                  " && echo CMAKE_INSTALL_PREFIX:PATH=/usr/local >CMakeCache.txt" +
+                  " && : >cmake_install.cmake"),
             0);
   const std::string programs = "bin/flagmgr bin/flagdoor bin/doscmd bin/pkzip";
   struct Case {
@@ -79,11 +80,9 @@ TEST(MakeInstall, RefusesABuildThatIsMissingStaleOrMadeForAnotherPrefix) {
   };
   const std::vector<Case> cases = {
       {"nothing built", "true", "/usr/local", "nothing is built in " + build},
-      {"older than the sources",
-       "touch " + programs + " && chmod +x " + programs + " && touch -d 2000-01-01 bin/flagdoor",
-       "/usr/local", "is older than " + kSource + "/"},
-      {"another prefix", "touch " + programs, "/opt/torvik",
+      {"another prefix", "touch " + programs + " && chmod +x " + programs, "/opt/torvik",
        "was built for PREFIX=/usr/local; run make PREFIX=/opt/torvik first"},
+      {"no build rules", "true", "/usr/local", build + " could not be brought up to date"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,8 +112,9 @@ class MakeInstallAsRoot : public ::testing::Test {
   TempDir dir;
 };
 
-// The user builds in a tree of their own; root installs and uninstalls from it, as with sudo.
-// Nothing in the tree is root's afterwards, and the user's build still works.
+// The user builds in a tree of their own; root installs and uninstalls from it, as with sudo,
+// and brings it up to date first. Nothing in the tree is root's afterwards, and the user's
+// build still works.
 TEST_F(MakeInstallAsRoot, AfterAUsersMakeLeavesNoFileOfRootsInTheTree) {
   const std::string build = dir.path() + "/build";
   const std::string prefix = dir.path() + "/usr-local";
@@ -123,9 +123,14 @@ TEST_F(MakeInstallAsRoot, AfterAUsersMakeLeavesNoFileOfRootsInTheTree) {
   std::string out;
   ASSERT_EQ(Shell(AsNobody(Make("build", variables + " CMAKE_FLAGS=-DTORVIK_TESTS=OFF")), &out), 0)
       << out;
+  // An out-of-date program, as after an edit: install relinks it, as the tree's owner.
+  ASSERT_EQ(Shell("touch -d 2000-01-01 " + Quoted(build + "/bin/pkzip")), 0);
 
   ASSERT_EQ(Shell(Make("install", variables), &out), 0) << out;
   EXPECT_TRUE(FileExists(prefix + "/bin/flagdoor"));
+  EXPECT_EQ(Shell("test " + Quoted(build + "/bin/pkzip") + " -nt " + Quoted(dir.path() + "/home")),
+            0)
+      << "pkzip was not brought up to date";
   std::string foreign;
   Shell("find " + Quoted(build) + " ! -user nobody", &foreign);
   EXPECT_EQ(foreign, "");
