@@ -2,6 +2,7 @@
 // what the list cannot take, with its message and status; what the words write and print.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -339,6 +340,23 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
     EXPECT_EQ(run.err, "flagmgr: " + c.message + "\n") << c.label;
     EXPECT_EQ(run.out, "") << c.label;
   }
+}
+
+// For a user the mode shuts out, as for any sysop's helper account, the cause is the mode:
+// the owner write bit that read-only means is set.
+TEST_F(CommandWords, AFileAnotherUserOwnsIsAccessDeniedByItsMode) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root";
+  chmod(".", 0755);  // nobody may look in, not write
+  WriteFlagList({{"BOB", "REPORT.TXT", "NO"}});
+  WriteFileBytes("TORVIK.LCK", "");
+  chmod("TORVIK.LST", 0644);
+  chmod("TORVIK.LCK", 0644);
+  const ToolRun run =
+      RunTool("/usr/bin/setpriv", {"--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
+                                   ToolPath("flagmgr"), "clear", "bob"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "flagmgr: TORVIK.LCK: access denied (mode 644)\n");
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"BOB", "REPORT.TXT", "NO"}}));
 }
 
 TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
