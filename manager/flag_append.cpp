@@ -4,6 +4,7 @@
 
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
@@ -51,12 +52,10 @@ int FlagAppendStart() {
 
 bool OpenFlagListToAppend(int records) {
   if (OpenFlagListAtEnd(records).fits) return true;
+  static_assert(kFlagListMaxRecords == 32767, "the warning names the limit");
   SetForeground(12);
-  WriteText("TORVIK.LST is full: it holds at most ");
-  WriteNumber(kFlagListMaxRecords);
-  WriteText(" flags. Nothing was added.");
-  Bell();
-  EndLine();
+  ShowWarning({"TORVIK.LST is full: it holds at most 32767 flags. Nothing was added."},
+              kFlagListName, {"full: it holds at most 32767 flags; nothing was added"}, true);
   SetForeground(11);
   return false;
 }

@@ -13,6 +13,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/flaglist/flag_record.h"
@@ -22,10 +23,7 @@ bool FileFoundOrProceed(std::string_view upperCasedFileName) {
   decltype(FlagRecord::FileToSend) stored;
   stored.Assign(upperCasedFileName);
   SetForeground(12);
-  WriteText(stored);
-  WriteText(" can't be found.");
-  Bell();
-  EndLine();
+  ShowWarning({stored.View(), " can't be found."}, stored.View(), {"can't be found"}, true);
   WriteText("Do you wish to proceed anyway? (y/N) ");
   const uint8_t proceed = UpperCaseCode(AskKey());
   SetForeground(11);
