@@ -12,6 +12,7 @@ void RunDoor() {
   ClearWindow();
   DrawBanner();
   ReadConfiguration();
+  PrepareCallerLine();
   // Nothing has been drawn yet: the screen is drawn first when a program is started.
   LeaveScreenWhenPortIsConsole();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program

@@ -58,12 +58,12 @@ void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
 // would cut, or a packet name that lost some of its ".QWK", is never run.
 bool PackServedFile() {
   if (!PacketNameWhole) return false;
-  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
+  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketPath.View())) {
     return false;
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  AppendArchiverName(tail, PacketName.View());
+  AppendArchiverName(tail, PacketPath.View());
   tail.Append(' ');
   AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");

@@ -31,8 +31,9 @@ bool RunNodeCheck() {
   using namespace node_check;
   AllPassed = true;
   DropFiles drop;
-  CheckVeldraCfg(drop);
-  CheckSfDoorsDat(drop);
+  CheckNodeFolder();
+  CheckDropFile(drop);
+  CheckPacketName(drop);
   CheckComspec();
   CheckOnPath("pkzip", true, "add the folder that holds pkzip to the door's PATH");
   CheckOnPath("zip", false, "install Info-ZIP zip (apt-get install zip) or add its folder to PATH");

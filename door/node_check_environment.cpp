@@ -18,6 +18,7 @@
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
 #include "platform/search_path.h"
+#include "platform/tcp_port.h"
 
 namespace node_check {
 
@@ -34,10 +35,22 @@ char UnmappedDrive(std::string_view name) {
 void CheckComspec() {
   // Looked up as the door looks it up, and taken whole, as the door runs it.
   const std::string_view comspec = FindEnvironmentValue("comspec");
+  if (FindEnvironmentEntry("comspec") == nullptr) {
+    const std::string_view installed = InstalledInterpreter();
+    if (installed.empty()) {
+      Report("FAIL",
+             "COMSPEC is not set and no doscmd is installed beside flagdoor: set COMSPEC to the "
+             "Linux path of doscmd; without it no notice reaches the caller and no file is sent");
+      return;
+    }
+    Report("OK", "COMSPEC is not set: the door runs the doscmd beside it, %.*s",
+           static_cast<int>(installed.size()), installed.data());
+    return;
+  }
   if (comspec.empty()) {
     Report("FAIL",
-           "COMSPEC is not set: set COMSPEC to the Linux path of doscmd; without it no notice "
-           "reaches the caller and no file is sent");
+           "COMSPEC is empty: set COMSPEC to the Linux path of doscmd, or unset it for the "
+           "doscmd beside flagdoor; as it is, no notice reaches the caller and no file is sent");
     return;
   }
   if (comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) {
@@ -58,10 +71,26 @@ void CheckComspec() {
   Report("OK", "COMSPEC=%s runs %s", value.c_str(), host.host);
 }
 
-// doscmd finds pkzip case-blind; pkzip finds zip by its exact name.
+// doscmd finds pkzip case-blind, beside itself first; pkzip finds zip by its exact name.
 void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
   const char* searchPath = std::getenv("PATH");
   char found[kHostPathMax];
+  if (caseBlind) {
+    // The interpreter the door runs looks beside itself first.
+    ResolvedName interpreter;
+    const std::string_view path = InterpreterPath();
+    if (!path.empty() && path.size() <= static_cast<size_t>(kInterpreterPathLimit) &&
+        ResolveDosName(path, interpreter) == kDosOk) {
+      char* slash = std::strrchr(interpreter.host, '/');
+      if (slash != nullptr) {
+        *slash = '\0';
+        if (FindOnSearchPath(program, interpreter.host, true, found)) {
+          Report("OK", "%s found beside the interpreter: %s", program, found);
+          return;
+        }
+      }
+    }
+  }
   if (FindOnSearchPath(program, searchPath ? searchPath : "", caseBlind, found)) {
     Report("OK", "%s found on PATH: %s", program, found);
   } else {
@@ -71,8 +100,8 @@ void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
 
 // The folder that will hold the packet: every directory on the way must be there.
 void CheckPacketFolder(const DropFiles& drop) {
-  if (!drop.veldraRead) return;
-  const std::string_view packet = drop.packet.View();
+  if (!drop.packetRead) return;
+  const std::string_view packet = drop.packetPath.View();
   if (const char drive = UnmappedDrive(packet)) {
     Report("FAIL",
            "packet \"%.*s\": drive %c: is not mapped; set TORVIK_DRIVE_%c to the folder that "
@@ -83,8 +112,7 @@ void CheckPacketFolder(const DropFiles& drop) {
   ResolvedName host;
   if (ResolveDosName(packet, host) != kDosOk) {
     Report("FAIL",
-           "packet \"%.*s\": its folder does not exist; create it or fix line 5 of "
-           "VELDRA.CFG",
+           "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
            static_cast<int>(packet.size()), packet.data());
     return;
   }
@@ -95,19 +123,48 @@ void CheckPacketFolder(const DropFiles& drop) {
 // Opens the port's device for reading only, without waiting for a carrier, and closes it
 // again; nothing is written and no setting is changed.
 void CheckPort(const DropFiles& drop) {
-  if (!drop.sfdoorsRead) return;
-  const std::string_view port = drop.port.View();
+  if (!drop.dropRead) return;
+  const DropFile& file = drop.file;
+  if (file.line == CallerLine::Local) {
+    Report("OK", "no port: a local session, so no notices are sent");
+    return;
+  }
+  const std::string_view port = file.port.View();
   char host[kHostPathMax];
   if (!DosDeviceHost(port, host, sizeof host)) {
     Report("FAIL",
-           "port %.*s names no COM port (line 6 of SFDOORS.DAT should hold 1 to 4): the door "
-           "would write the notices into a file of that name",
-           static_cast<int>(port.size()), port.data());
+           "port %.*s names no COM port (%s should name 1 to 4): the door would write the "
+           "notices into a file of that name",
+           static_cast<int>(port.size()), port.data(),
+           file.kind == DropFileKind::DoorSys ? "line 1 of DOOR.SYS" : "line 6 of SFDOORS.DAT");
     return;
   }
   char variable[] = "TORVIK_COMn";
   variable[sizeof variable - 2] = port[3];
-  const char* source = std::getenv(variable) && *std::getenv(variable) ? variable : "the default";
+  const char* byHand = std::getenv(variable);
+  const char* source = byHand && *byHand ? variable : "the default";
+  // The drop file's line, unless the variable was set by hand: as the run sets it up.
+  if (!(byHand && *byHand) && file.line == CallerLine::Socket) {
+    std::snprintf(host, sizeof host, "/dev/fd/%d", file.socket);
+    source = "the drop file";
+  } else if (!(byHand && *byHand) && file.line == CallerLine::StandardStreams) {
+    std::snprintf(host, sizeof host, "/dev/stdout");
+    source = "the drop file";
+  }
+  if (IsTcpPortName(host)) {
+    if (ValidTcpPortName(host)) {
+      Report("OK",
+             "port %.*s: %s (from %s): the door connects to it once per run (not tried now: "
+             "the board listens while a caller is in the door)",
+             static_cast<int>(port.size()), port.data(), host, source);
+    } else {
+      Report("FAIL",
+             "port %.*s: %s (from %s) is not tcp:HOST:PORT with a numeric address or "
+             "localhost and a port of 1 to 65535",
+             static_cast<int>(port.size()), port.data(), host, source);
+    }
+    return;
+  }
   // The door's own standard output is kept for the port at start-up; here it is descriptor 1.
   const int inherited = std::strcmp(host, "/dev/stdout") == 0 ? 1 : InheritedDescriptor(host);
   int fd = -1;

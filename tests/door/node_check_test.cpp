@@ -34,7 +34,7 @@ TEST_F(NodeCheck, AGoodNodePassesEveryCheckAndNothingChanges) {
   EXPECT_EQ(run.status, 0) << run.output;
   for (const std::string& line : std::vector<std::string>{
            "OK    VELDRA.CFG: packet \"JOHNBBS.QWK\"", "OK    SFDOORS.DAT: caller \"JOHN DOE\"",
-           "OK    COMSPEC=", "OK    pkzip found on PATH", "OK    zip found on PATH",
+           "OK    COMSPEC=", "OK    pkzip found", "OK    zip found on PATH",
            "OK    port COM1: " + pty.SlavePath() + " (from TORVIK_COM1) opens",
            "OK    TORVIK.LST readable and writable: 2 flags", "OK    flagged file \"A.TXT\" found",
            "All checks passed."}) {
@@ -62,8 +62,8 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"no COMSPEC", [](auto& e) { RemoveVariable(e, "COMSPEC"); },
-       "FAIL  COMSPEC is not set: set COMSPEC to the Linux path of doscmd"},
+      {"empty COMSPEC", [](auto& e) { SetVariable(e, "COMSPEC", ""); },
+       "FAIL  COMSPEC is empty: set COMSPEC to the Linux path of doscmd"},
       {"DOS COMSPEC", [](auto& e) { SetVariable(e, "COMSPEC", "C:\\COMMAND.COM"); },
        "FAIL  COMSPEC=C:\\COMMAND.COM is a DOS path"},
       {"COMSPEC too long", [](auto& e) { SetVariable(e, "COMSPEC", "/" + std::string(300, 'c')); },
@@ -71,7 +71,14 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
       {"packet too long",
        [](auto&) { WriteFileBytes("VELDRA.CFG", VeldraCfg(std::string(37, 'P'))); },
        "FAIL  VELDRA.CFG: line 5 \"" + std::string(37, 'P') + "\" is longer than 36 characters"},
-      {"no pkzip", [](auto& e) { SetVariable(e, "PATH", "/usr/bin:/bin"); },
+      {"no pkzip",
+       [](auto& e) {
+         // The interpreter looks beside itself first: a lone copy has no pkzip there.
+         std::filesystem::create_directory("lone");
+         std::filesystem::copy_file(std::string(TORVIK_BIN_DIR) + "/doscmd", "lone/doscmd");
+         SetVariable(e, "COMSPEC", std::filesystem::absolute("lone/doscmd").string());
+         SetVariable(e, "PATH", "/usr/bin:/bin");
+       },
        "FAIL  pkzip not found on PATH"},
       {"missing port device", [](auto& e) { SetVariable(e, "TORVIK_COM1", "/no/such/tty"); },
        "FAIL  port COM1: /no/such/tty (from TORVIK_COM1) does not open"},
