@@ -16,14 +16,19 @@
 
 namespace {
 
-// The caller's name as a UserName holds it: cut to 30 characters.
-CountedString<30> ServedKey;
-
 // Set once the archiver has packed ServedFile: only a file that was sent is ever erased.
 bool ServedFileSent = false;
 
-bool KeepOtherFlags(const FlagRecord& record) {
-  return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
+// The key of the compaction after a delivery: the caller's name as a UserName holds it (cut
+// to 30 characters) and the file served.
+struct ServedFlagKey {
+  CountedString<30> userName;
+  CountedString<35> fileToSend;
+};
+
+bool KeepOtherFlags(const FlagRecord& record, const void* key) {
+  const auto& served = *static_cast<const ServedFlagKey*>(key);
+  return !(record.UserName == served.userName) || !(record.FileToSend == served.fileToSend);
 }
 
 // The interpreter reads the archiver's tail as a command line, where these redirect or pipe;
@@ -78,23 +83,24 @@ void FindCallerFlag() {
   // The list is the door's alone from its scan until the delivery is complete (archiver,
   // compaction, delete check, log line), so no other program changes it in between.
   LockFlagList();
-  OpenFlagList();
+  CheckIo(OpenFlagList());
   ServedFile.Clear();
   DeleteAfterSending = false;
-  const int16_t count = CountFlags();
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   WriteText("Entries: ");
   WriteNumber(count);
   EndLine();
 
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
-    ReadFlag();
+    CheckIo(ReadFlag());
     if (FlagBuffer.UserName == CallerName) {
       ServedFile.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
     }
   }
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   if (ServedFile.Empty()) {
     UnlockFlagList();
     return;
@@ -143,8 +149,10 @@ void SendServedFile() {
 }
 
 void ClearServedFlag() {
-  ServedKey.Assign(CallerName);
-  CompactFlagList(KeepOtherFlags);
+  ServedFlagKey key;
+  key.userName.Assign(CallerName);
+  key.fileToSend.Assign(ServedFile);
+  CheckIo(CompactFlagList(KeepOtherFlags, &key));
   if (!DeleteAfterSending) return;
   // Another flag for the same file keeps it, and so does being one of the door's own files.
   if (ServedFileMustStay()) DeleteAfterSending = false;

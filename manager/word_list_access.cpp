@@ -6,12 +6,13 @@
 #include "manager/flag_append.h"
 #include "manager/word_failures.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 void LetGoOfList() {
   SetFileInHand(kFlagListName);
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   UnlockFlagList();
 }
 
@@ -31,8 +32,9 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
 int OpenListUnderLock(std::initializer_list<const char*> changed) {
   if (!LockUnlessReadOnly(changed)) return -1;
   SetFileInHand(kFlagListName);
-  OpenFlagList();
-  const int count = CountFlags();
+  CheckIo(OpenFlagList());
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   if (count < 0) {
     // Past 32767 the count wraps: a word that went on would see the wrong records.
     LetGoOfList();
@@ -79,20 +81,23 @@ bool OpenListToAppend(int adding) {
 bool OpenListToAdd(int adding) {
   if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
   SetFileInHand(kFlagListName);
-  OpenFlagList();
-  if (!FlagListHasRoomFor(adding)) {
-    const int16_t count = CountFlags();
+  CheckIo(OpenFlagList());
+  bool fits = false;
+  CheckIo(FlagListHasRoomFor(adding, fits));
+  if (!fits) {
+    int16_t count = 0;
+    CheckIo(CountFlags(count));
     LetGoOfList();
     ComplainNoRoom(count, adding);
     return false;
   }
-  StartFlagListAddition();
+  CheckIo(StartFlagListAddition());
   return true;
 }
 
 void EndListAddition() {
   SetFileInHand(kFlagListName);
-  FinishFlagListAddition();
+  CheckIo(FinishFlagListAddition());
   UnlockFlagList();
 }
 
