@@ -111,8 +111,7 @@ void CheckPacketFolder(const DropFiles& drop) {
   }
   ResolvedName host;
   if (ResolveDosName(packet, host) != kDosOk) {
-    Report("FAIL",
-           "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
+    Report("FAIL", "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
            static_cast<int>(packet.size()), packet.data());
     return;
   }

@@ -1,11 +1,10 @@
 // flagdoor --check, the checks of the files: the node's folder, its drop file and packet name
 // read by the door's own reader, and the flag list with the file of each of the caller's flags.
-#include <cstdio>
-#include <string_view>
-
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "door/delivery_log.h"
 #include "door/door_state.h"
@@ -75,8 +74,9 @@ void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
     return;
   }
   const bool door32 = drop.kind == DropFileKind::Door32;
-  const char* nameLine = CallerByRealName ? (door32 ? "line 6, the real name" : "line 10, the real name")
-                                          : (door32 ? "line 7, the handle" : "line 36, the alias");
+  const char* nameLine = CallerByRealName
+                             ? (door32 ? "line 6, the real name" : "line 10, the real name")
+                             : (door32 ? "line 7, the handle" : "line 36, the alias");
   char line[96];
   switch (drop.line) {
     case CallerLine::Local:
@@ -94,9 +94,8 @@ void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
       std::snprintf(line, sizeof line, "port %.*s (line 1)", port, drop.port.chars);
       break;
   }
-  std::snprintf(text, size, "%.*s (%s): caller \"%.*s\" (%s), %s",
-                static_cast<int>(path.size()), path.data(), KindName(drop.kind), caller,
-                drop.caller.chars, nameLine, line);
+  std::snprintf(text, size, "%.*s (%s): caller \"%.*s\" (%s), %s", static_cast<int>(path.size()),
+                path.data(), KindName(drop.kind), caller, drop.caller.chars, nameLine, line);
 }
 
 }  // namespace
@@ -121,8 +120,7 @@ void CheckDropFile(DropFiles& drop) {
   const std::string_view path = drop.file.path.View();
   const int length = static_cast<int>(path.size());
   if (!opened) {
-    Report("FAIL", "%.*s not found or not readable%s: the door halts at once", length,
-           path.data(),
+    Report("FAIL", "%.*s not found or not readable%s: the door halts at once", length, path.data(),
            found || !DropFileOption.empty() ? "" : " in this folder (nor DOOR32.SYS or DOOR.SYS)");
     return;
   }
@@ -218,8 +216,8 @@ void CheckPacketName(DropFiles& drop) {
   if (bare) {
     WarnBareLineFeeds(veldra.View(), reads);
   } else if (opened) {
-    Report("OK", "%.*s: packet \"%.*s\" (line 5)", veldraLength, veldra.chars,
-           drop.packet.Length(), drop.packet.chars);
+    Report("OK", "%.*s: packet \"%.*s\" (line 5)", veldraLength, veldra.chars, drop.packet.Length(),
+           drop.packet.chars);
   } else {
     Report("OK", "packet \"%.*s\" (from --packet or TORVIK_PACKET; no VELDRA.CFG)",
            drop.packet.Length(), drop.packet.chars);

@@ -27,8 +27,8 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 // minutes, emulation, node.
 std::string Door32(const std::string& commType, const std::string& handle,
                    const std::string& realName, const std::string& alias) {
-  return CrLfLines({commType, handle, "38400", "Some BBS 1.0", "42", realName, alias, "20", "60",
-                    "1", "3"});
+  return CrLfLines(
+      {commType, handle, "38400", "Some BBS 1.0", "42", realName, alias, "20", "60", "1", "3"});
 }
 
 // The 52 lines of DOOR.SYS: line 1 the port, 4 the node, 10 the real name, 26 the user record,
@@ -96,8 +96,12 @@ TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   EXPECT_TRUE(DosNamesEqual(DropFilePath.View(), "node/" + c.fileName)) << DropFilePath.View();
 }
 
-const std::string kAccented = "J\xC3\xB8rn \x8E" "berg";  // bytes above 127 stay as they are
-const std::string kAccentedUpper = "J\xC3\xB8RN \x8E" "BERG";
+const std::string kAccented =
+    "J\xC3\xB8rn \x8E"
+    "berg";  // bytes above 127 stay as they are
+const std::string kAccentedUpper =
+    "J\xC3\xB8RN \x8E"
+    "BERG";
 
 INSTANTIATE_TEST_SUITE_P(
     Door, DropFileCases,
@@ -105,9 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"door32_socket_lower_case_name", "door32.sys",
                  Door32("2", "5", "John Doe", "jdoe"), false, "", "JDOE", "COM1",
                  CallerLine::Socket, 5, "PACK.QWK"},
-        DropCase{"door32_real_name_high_bytes", "DOOR32.SYS",
-                 Door32("2", "7", kAccented, "jdoe"), true, "", kAccentedUpper, "COM1",
-                 CallerLine::Socket, 7, "PACK.QWK"},
+        DropCase{"door32_real_name_high_bytes", "DOOR32.SYS", Door32("2", "7", kAccented, "jdoe"),
+                 true, "", kAccentedUpper, "COM1", CallerLine::Socket, 7, "PACK.QWK"},
         DropCase{"door32_own_streams", "door32.sys", Door32("2", "-1", "John Doe", "jdoe"), false,
                  "", "JDOE", "COM1", CallerLine::StandardStreams, -1, "PACK.QWK"},
         DropCase{"door32_local", "door32.sys", Door32("0", "0", "Sysop", "sysop"), false, "",
@@ -126,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"door_sys_com0_own_streams", "DOOR.SYS", DoorSys("COM0:", "Mary", "mary"), false,
                  "", "MARY", "COM1", CallerLine::StandardStreams, -1, "PACK.QWK"},
         // An unknown placeholder names no packet, nor does an empty base.
-        DropCase{"unknown_placeholder", "door32.sys", Door32("2", "5", "A", "a"), false,
-                 "Q{name}", "A", "COM1", CallerLine::Socket, 5, ""},
+        DropCase{"unknown_placeholder", "door32.sys", Door32("2", "5", "A", "a"), false, "Q{name}",
+                 "A", "COM1", CallerLine::Socket, 5, ""},
         DropCase{"sfdoors_packet_option_empty_base", "SFDOORS.DAT", SfDoors("Bo", "1"), false,
                  "QWK/", "BO", "COM1", CallerLine::Port, -1, ""}));
 

@@ -1,8 +1,8 @@
 // The real flagdoor on node folders and on the caller's lines a drop file names: several nodes
 // of one board at once, a caller on the door's own pty, a board's TCP listener, an inherited
 // socket, and the check of each.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -30,10 +30,10 @@ const std::string kFlagdoor = std::string(TORVIK_BIN_DIR) + "/flagdoor";
 std::string Door32(const std::string& commType, const std::string& handle,
                    const std::string& alias) {
   std::string text;
-  for (const std::string& line : {commType, handle, std::string("38400"), std::string("BBS"),
-                                  std::string("42"), std::string("Real Name"), alias,
-                                  std::string("20"), std::string("60"), std::string("1"),
-                                  std::string("1")}) {
+  for (const std::string& line :
+       {commType, handle, std::string("38400"), std::string("BBS"), std::string("42"),
+        std::string("Real Name"), alias, std::string("20"), std::string("60"), std::string("1"),
+        std::string("1")}) {
     text += line + "\r\n";
   }
   return text;
@@ -121,7 +121,8 @@ TEST(NodeFolders, SixCallersOnSixNodesOfOneBoardAtOnce) {
               std::vector<std::string>{"FILE" + std::to_string(n) + ".TXT"});
     // Each notice's ">" empties a port file: the last notice is what stays.
     EXPECT_EQ(ReadFileBytes(node + "/COM"), ".\r\n");
-    EXPECT_EQ(Entries(node), (std::set<std::string>{"COM", "MYBBS.QWK", "SFDOORS.DAT", "VELDRA.CFG"}));
+    EXPECT_EQ(Entries(node),
+              (std::set<std::string>{"COM", "MYBBS.QWK", "SFDOORS.DAT", "VELDRA.CFG"}));
   }
   std::istringstream log(ReadFileBytes("torvik.LOG"));
   std::set<std::string> logged;
