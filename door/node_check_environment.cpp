@@ -119,6 +119,42 @@ void CheckPacketFolder(const DropFiles& drop) {
          host.host);
 }
 
+namespace {
+
+// The drop file's line, unless the port's variable was set by hand: as the run sets it up.
+// Returns where the host came from.
+const char* TakeDropFileLine(const DropFile& file, const char* variable, char* host, size_t size) {
+  const char* byHand = std::getenv(variable);
+  if (byHand != nullptr && *byHand != '\0') return variable;
+  if (file.line == CallerLine::Socket) {
+    std::snprintf(host, size, "/dev/fd/%d", file.socket);
+    return "the drop file";
+  }
+  if (file.line == CallerLine::StandardStreams) {
+    std::snprintf(host, size, "/dev/stdout");
+    return "the drop file";
+  }
+  return "the default";
+}
+
+// A board's listener is there only while a caller is in the door: the address is checked, no
+// connection is made.
+void ReportTcpPort(std::string_view port, const char* host, const char* source) {
+  if (ValidTcpPortName(host)) {
+    Report("OK",
+           "port %.*s: %s (from %s): the door connects to it once per run (not tried now: "
+           "the board listens while a caller is in the door)",
+           static_cast<int>(port.size()), port.data(), host, source);
+  } else {
+    Report("FAIL",
+           "port %.*s: %s (from %s) is not tcp:HOST:PORT with a numeric address or "
+           "localhost and a port of 1 to 65535",
+           static_cast<int>(port.size()), port.data(), host, source);
+  }
+}
+
+}  // namespace
+
 // Opens the port's device for reading only, without waiting for a carrier, and closes it
 // again; nothing is written and no setting is changed.
 void CheckPort(const DropFiles& drop) {
@@ -140,28 +176,9 @@ void CheckPort(const DropFiles& drop) {
   }
   char variable[] = "TORVIK_COMn";
   variable[sizeof variable - 2] = port[3];
-  const char* byHand = std::getenv(variable);
-  const char* source = byHand && *byHand ? variable : "the default";
-  // The drop file's line, unless the variable was set by hand: as the run sets it up.
-  if (!(byHand && *byHand) && file.line == CallerLine::Socket) {
-    std::snprintf(host, sizeof host, "/dev/fd/%d", file.socket);
-    source = "the drop file";
-  } else if (!(byHand && *byHand) && file.line == CallerLine::StandardStreams) {
-    std::snprintf(host, sizeof host, "/dev/stdout");
-    source = "the drop file";
-  }
+  const char* source = TakeDropFileLine(file, variable, host, sizeof host);
   if (IsTcpPortName(host)) {
-    if (ValidTcpPortName(host)) {
-      Report("OK",
-             "port %.*s: %s (from %s): the door connects to it once per run (not tried now: "
-             "the board listens while a caller is in the door)",
-             static_cast<int>(port.size()), port.data(), host, source);
-    } else {
-      Report("FAIL",
-             "port %.*s: %s (from %s) is not tcp:HOST:PORT with a numeric address or "
-             "localhost and a port of 1 to 65535",
-             static_cast<int>(port.size()), port.data(), host, source);
-    }
+    ReportTcpPort(port, host, source);
     return;
   }
   // The door's own standard output is kept for the port at start-up; here it is descriptor 1.

@@ -98,6 +98,27 @@ void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
                 path.data(), KindName(drop.kind), caller, drop.caller.chars, nameLine, line);
 }
 
+// A packet name the door packs nothing into: the line that says why. False when it is good.
+bool ReportPacketFault(PacketFault fault, const char* source, const CountedString<255>& line,
+                       bool bareLineFeeds) {
+  if (fault == PacketFault::TooLong) {
+    Report("FAIL",
+           "%s \"%.*s\" is longer than 36 characters, so \".QWK\" does not fit after it: no "
+           "file is sent; shorten the packet's path",
+           source, line.Length(), line.chars);
+    return true;
+  }
+  if (fault == PacketFault::EmptyBase) {
+    Report("FAIL", "%s \"%.*s\" names no packet (nothing before \".QWK\"): no file is sent%s",
+           source, line.Length(), line.chars,
+           bareLineFeeds ? "; the file has line ends of LF alone, so its line 5 reads empty: save "
+                           "it with CR LF line ends"
+                         : "");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CheckNodeFolder() {
@@ -187,23 +208,8 @@ void CheckPacketName(DropFiles& drop) {
            drop.file.node.Length(), drop.file.node.chars);
     return;
   }
-  const PacketFault fault = MakePacketName(line, drop.packet);
-  if (fault == PacketFault::TooLong) {
-    Report("FAIL",
-           "%s \"%.*s\" is longer than 36 characters, so \".QWK\" does not fit after it: no "
-           "file is sent; shorten the packet's path",
-           source, line.Length(), line.chars);
-    return;
-  }
   const bool bare = opened && HasBareLineFeed(veldra.View());
-  if (fault == PacketFault::EmptyBase) {
-    Report("FAIL", "%s \"%.*s\" names no packet (nothing before \".QWK\"): no file is sent%s",
-           source, line.Length(), line.chars,
-           bare ? "; the file has line ends of LF alone, so its line 5 reads empty: save it with "
-                  "CR LF line ends"
-                : "");
-    return;
-  }
+  if (ReportPacketFault(MakePacketName(line, drop.packet), source, line, bare)) return;
   if (!NodeFileName(drop.packet.View(), drop.packetPath)) {
     Report("FAIL", "packet \"%.*s\" inside the node folder passes 255 characters",
            drop.packet.Length(), drop.packet.chars);

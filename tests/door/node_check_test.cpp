@@ -95,6 +95,20 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
        "FAIL  flagged file \"A.TXT\" is missing"},
       {"read-only flag list", [](auto&) { MakeReadOnly("TORVIK.LST"); },
        "FAIL  TORVIK.LST cannot be opened for reading and writing"},
+      // A packet named only ".QWK" would be a hidden file nobody sends.
+      {"empty line 5", [](auto&) { WriteFileBytes("VELDRA.CFG", VeldraCfg("")); },
+       "FAIL  VELDRA.CFG: line 5 \"\" names no packet"},
+      {"VELDRA.CFG with LF line ends",
+       [](auto&) { WriteFileBytes("VELDRA.CFG", "1\n2\n3\n4\nJOHNBBS\n"); },
+       "names no packet (nothing before \".QWK\"): no file is sent; the file has line ends of LF "
+       "alone"},
+      {"no COMSPEC and no doscmd beside the door",
+       [](auto& e) {
+         RemoveVariable(e, "COMSPEC");
+         std::filesystem::create_directory("alone");
+         std::filesystem::copy_file(std::string(TORVIK_BIN_DIR) + "/flagdoor", "alone/flagdoor");
+       },
+       "FAIL  COMSPEC is not set and no doscmd is installed beside flagdoor"},
       {"no SFDOORS.DAT", [](auto&) { std::filesystem::remove("SFDOORS.DAT"); },
        "FAIL  SFDOORS.DAT not found"},
       {"directory as port", [](auto& e) { SetVariable(e, "TORVIK_COM1", "/tmp"); },
@@ -118,8 +132,10 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
     std::vector<std::string> broken = env;
     c.breakIt(broken);
     const auto before = DirectorySnapshot();
-    const ProgramRun run =
-        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {"--check"}, broken);
+    const std::string door = FileExists("alone/flagdoor")
+                                 ? scratch.path() + "/alone/flagdoor"
+                                 : std::string(TORVIK_BIN_DIR) + "/flagdoor";
+    const ProgramRun run = RunBinary(door, {"--check"}, broken);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
     EXPECT_EQ(DirectorySnapshot(), before);
