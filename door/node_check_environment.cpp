@@ -64,8 +64,18 @@ void CheckComspec() {
   ResolvedName host;
   if (ResolveDosName(comspec, host) != kDosOk || !IsExecutableFile(host.host)) {
     const bool dosStyle = UnmappedDrive(comspec) != 0 || value.find('\\') != std::string::npos;
-    Report("FAIL", "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd", value.c_str(),
+    Report("FAIL",
+           "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd "
+           "(/usr/libexec/torvik/doscmd when installed)",
+           value.c_str(),
            dosStyle ? "is a DOS path, not a Linux one" : "names no program that can be run");
+    return;
+  }
+  if (!LooksLikeDoscmd(host.host)) {
+    Report("WARN",
+           "COMSPEC=%s is not doscmd: the door's notices and archiver lines are doscmd's "
+           "commands (installed as /usr/libexec/torvik/doscmd)",
+           value.c_str());
     return;
   }
   Report("OK", "COMSPEC=%s runs %s", value.c_str(), host.host);
@@ -98,6 +108,28 @@ void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
   }
 }
 
+namespace {
+
+// An existing packet must be writable and not marked read-only (pkzip refuses it); a new one
+// needs a folder this user may create files in.
+bool PacketWritable(const char* host) {
+  struct stat info {};
+  if (stat(host, &info) == 0) {
+    return access(host, W_OK) == 0 && !(S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0);
+  }
+  char folder[kHostPathMax];
+  std::snprintf(folder, sizeof folder, "%s", host);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) return access(".", W_OK | X_OK) == 0;
+  if (slash == folder)
+    slash[1] = '\0';
+  else
+    *slash = '\0';
+  return access(folder, W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
 // The folder that will hold the packet: every directory on the way must be there.
 void CheckPacketFolder(const DropFiles& drop) {
   if (!drop.packetRead) return;
@@ -113,6 +145,13 @@ void CheckPacketFolder(const DropFiles& drop) {
   if (ResolveDosName(packet, host) != kDosOk) {
     Report("FAIL", "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
            static_cast<int>(packet.size()), packet.data());
+    return;
+  }
+  if (!PacketWritable(host.host)) {
+    Report("FAIL",
+           "packet \"%.*s\": %s cannot be written by this user: pkzip would fail and every flag "
+           "stay; make it (or its folder) writable for the door's user",
+           static_cast<int>(packet.size()), packet.data(), host.host);
     return;
   }
   Report("OK", "packet \"%.*s\" goes to %s", static_cast<int>(packet.size()), packet.data(),
@@ -191,11 +230,15 @@ void CheckPort(const DropFiles& drop) {
     fd = open(host, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd < 0) {
+    const int failure = errno;
     Report("FAIL",
            "port %.*s: %s (from %s) does not open: %s; set %s to the caller's device "
-           "(/dev/fd/N or /dev/stdout for a descriptor the BBS hands the door)",
-           static_cast<int>(port.size()), port.data(), host, source, std::strerror(errno),
-           variable);
+           "(/dev/fd/N or /dev/stdout for a descriptor the BBS hands the door)%s",
+           static_cast<int>(port.size()), port.data(), host, source, std::strerror(failure),
+           variable,
+           failure == EACCES ? "; or let the door's user open the device: add it to the "
+                               "device's group (often dialout: usermod -aG dialout USER)"
+                             : "");
     return;
   }
   // The door writes the notices: a directory or a descriptor open for reading only takes none.

@@ -246,8 +246,15 @@ void CheckFlaggedFile(std::string_view file, bool first) {
            "flagged file \"%.*s\": drive %c: is not mapped; set TORVIK_DRIVE_%c to the folder "
            "that stands for %c: (otherwise %s)",
            length, file.data(), drive, drive, drive, outcome);
+  } else if (!DosFileExists(file)) {
+    Report("FAIL", "flagged file \"%.*s\" is missing: %s", length, file.data(), outcome);
+  } else if (DosIsReadOnly(file)) {
+    Report("FAIL", "flagged file \"%.*s\" is read-only (chmod u+w): %s", length, file.data(),
+           outcome);
   } else {
-    Report("FAIL", "flagged file \"%.*s\" is missing, read-only or held by another program: %s",
+    Report("FAIL",
+           "flagged file \"%.*s\" cannot be opened for reading and writing (held by another "
+           "program, or not this user's to write): %s",
            length, file.data(), outcome);
   }
 }
@@ -290,8 +297,8 @@ void CheckFlags(const DropFiles& drop) {
   int64_t size = 0;
   (void)DosFileSize(list, &size);
   const int64_t count = size / static_cast<int64_t>(kFlagRecordSize);
-  Report("OK", "%s readable and writable: %lld flags", kFlagListName,
-         static_cast<long long>(count));
+  Report("OK", "%s readable and writable: %lld flag%s", kFlagListName,
+         static_cast<long long>(count), count == 1 ? "" : "s");
   FlagRecord record;
   size_t got = 0;
   int callerFlags = 0;

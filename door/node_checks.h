@@ -36,6 +36,10 @@ void CheckPacketFolder(const DropFiles& drop);
 void CheckPort(const DropFiles& drop);
 // The log torvik.LOG: missing (the door creates it) or open for appending.
 void CheckLog();
+// The settings (node_check_settings.cpp): variables set to values the programs do not take.
+void CheckVariables();
+// True when the file holds doscmd's usage line: it is this system's interpreter.
+bool LooksLikeDoscmd(const char* hostPath);
 // A DOS name "X:..." whose drive has no TORVIK_DRIVE_X: the letter, or 0.
 char UnmappedDrive(std::string_view name);
 
