@@ -101,8 +101,11 @@ void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
       }
     }
   }
-  if (FindOnSearchPath(program, searchPath ? searchPath : "", caseBlind, found)) {
-    Report("OK", "%s found on PATH: %s", program, found);
+  // pkzip looks for zip in the usual folders when there is no PATH; doscmd looks nowhere.
+  const char* fallback = caseBlind ? "" : kDefaultSearchPath;
+  if (FindOnSearchPath(program, searchPath ? searchPath : fallback, caseBlind, found)) {
+    Report("OK", "%s found on PATH%s: %s", program,
+           searchPath ? "" : " (not set: the usual folders)", found);
   } else {
     Report("FAIL", "%s not found on PATH: %s", program, hint);
   }

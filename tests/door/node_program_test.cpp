@@ -282,6 +282,35 @@ TEST_F(DropFileLine, TheCheckReadsWhatTheRunWould) {
   }
 }
 
+// Installed as the package lays it out, the door runs with no environment at all: the
+// interpreter from libexec/torvik beside bin/, the archiver beside the interpreter, zip in the
+// usual folders.
+TEST_F(DropFileLine, AnInstalledDoorNeedsNoEnvironment) {
+  WriteFileBytes("drop/door32.sys", Door32("2", "-1", "jdoe"));
+  std::filesystem::create_directories("prefix/bin");
+  std::filesystem::create_directories("prefix/libexec/torvik");
+  const std::string bin = TORVIK_BIN_DIR;
+  std::filesystem::copy_file(bin + "/flagdoor", "prefix/bin/flagdoor");
+  std::filesystem::copy_file(bin + "/doscmd", "prefix/libexec/torvik/doscmd");
+  std::filesystem::copy_file(bin + "/pkzip", "prefix/libexec/torvik/pkzip");
+  const std::string door = dir.path() + "/prefix/bin/flagdoor";
+  const std::vector<std::string> args = {"--node", "drop", "--packet", "P{user}"};
+
+  std::vector<std::string> checkArgs = args;
+  checkArgs.insert(checkArgs.begin(), "--check");
+  const ProgramRun check = RunBinary(door, checkArgs, {});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find("the door runs the doscmd beside it, " + dir.path() +
+                              "/prefix/libexec/torvik/doscmd"),
+            std::string::npos)
+      << check.output;
+
+  const ProgramRun run = RunBinary(door, args, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, kOpening + kFound + kClosing);  // the caller on standard output
+  EXPECT_EQ(PacketEntries("drop/P42.QWK"), std::vector<std::string>{"A.TXT"});
+}
+
 // An option of ours misspelt runs nothing and touches nothing; other arguments stay ignored.
 TEST_F(DropFileLine, AnUnknownDoubleDashOptionIsRefusedTouchingNothing) {
   WriteFileBytes("drop/door32.sys", Door32("0", "0", "jdoe"));

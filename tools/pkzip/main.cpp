@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/program_info.h"
+#include "platform/search_path.h"
 #include "tools/pkzip/add_to_archive.h"
 #include "tools/pkzip/pkzip_arguments.h"
 
@@ -31,8 +32,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  // A BBS that replaces the door's whole environment may leave no PATH: then the system's
-  // usual folders, as the C library's own program search takes them.
   const char* searchPath = std::getenv("PATH");
-  return AddToArchive(request, searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin");
+  return AddToArchive(request, searchPath ? searchPath : kDefaultSearchPath);
 }
