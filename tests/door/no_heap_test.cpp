@@ -49,7 +49,8 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
 }
 
 // A node folder, a DOOR32.SYS that puts the caller on the door's own standard output (so the
-// door adds TORVIK_COM1 to its environment itself) and a packet per user.
+// door adds TORVIK_COM1 to its environment itself), a packet per user, and no COMSPEC: the
+// door finds the interpreter beside itself.
 TEST(DoorNoHeap, ANodeWithDoor32OnTheStandardStreamsAllocatesNothing) {
 #if defined(TORVIK_SANITIZE) || !defined(TORVIK_COUNTED_DOOR)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
@@ -62,11 +63,18 @@ TEST(DoorNoHeap, ANodeWithDoor32OnTheStandardStreamsAllocatesNothing) {
   WriteFlagList({{"JDOE", "A.TXT", "NO"}});
   std::vector<std::string> env = DoorEnvironment("");
   RemoveVariable(env, "TORVIK_COM1");
+  RemoveVariable(env, "COMSPEC");
+  std::filesystem::create_directory("bin");
+  std::filesystem::copy_file(TORVIK_COUNTED_DOOR, "bin/flagdoor");
+  for (const char* tool : {"doscmd", "pkzip"}) {
+    std::filesystem::copy_file(std::string(TORVIK_BIN_DIR) + "/" + tool,
+                               std::string("bin/") + tool);
+  }
   const std::string report = dir.path() + "/allocations";
   SetVariable(env, "TORVIK_ALLOC_REPORT", report);
 
   const ProgramRun run =
-      RunBinary(TORVIK_COUNTED_DOOR, {"--node", "node", "--packet", "P{user}"}, env);
+      RunBinary(dir.path() + "/bin/flagdoor", {"--node", "node", "--packet", "P{user}"}, env);
 
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(PacketEntries("node/P42.QWK"), std::vector<std::string>{"A.TXT"});
