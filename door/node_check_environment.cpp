@@ -159,6 +159,15 @@ void CheckPacketFolder(const DropFiles& drop) {
   }
   Report("OK", "packet \"%.*s\" goes to %s", static_cast<int>(packet.size()), packet.data(),
          host.host);
+  // "/c pkzip PACKET FILE -o" must fit the 126 characters of a command tail.
+  const bool quoted = packet.find_first_of(" \"") != std::string_view::npos;
+  const int room = kCommandTailLimit - 13 - static_cast<int>(packet.size()) - (quoted ? 2 : 0);
+  if (room < 35) {
+    Report("WARN",
+           "packet \"%.*s\": a flagged file name of more than %d characters does not fit the "
+           "archiver's command with it and is never sent; shorten the node folder's path",
+           static_cast<int>(packet.size()), packet.data(), room < 0 ? 0 : room);
+  }
 }
 
 namespace {

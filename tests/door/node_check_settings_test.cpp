@@ -60,6 +60,15 @@ TEST_F(NodeCheckSettings, EachIsNamedAndFailsTheCheck) {
          MakeReadOnly("JOHNBBS.QWK");
        },
        "FAIL  packet \"JOHNBBS.QWK\": JOHNBBS.QWK cannot be written by this user"},
+      {"a node folder too deep for the archiver's command",
+       [](auto& e) {
+         const std::string node(80, 'n');
+         std::filesystem::create_directory(node);
+         std::filesystem::copy_file("VELDRA.CFG", node + "/VELDRA.CFG");
+         std::filesystem::copy_file("SFDOORS.DAT", node + "/SFDOORS.DAT");
+         SetVariable(e, "TORVIK_NODE", node);
+       },
+       "JOHNBBS.QWK\": a flagged file name of more than 21 characters does not fit"},
       {"a read-only flagged file", [](auto&) { MakeReadOnly("A.TXT"); },
        "FAIL  flagged file \"A.TXT\" is read-only (chmod u+w)"},
   };

@@ -147,13 +147,15 @@ class DropFileLine : public ::testing::Test {
   std::vector<std::string> env;
 };
 
-// DOOR32.SYS with handle -1: the caller is on the door's own pty, and sees the notices only,
-// never the local screen's banner.
-TEST_F(DropFileLine, ACallerOnTheDoorsOwnPtySeesTheNoticesOnly) {
-  WriteFileBytes("drop/door32.sys", Door32("2", "-1", "jdoe"));
-  std::vector<std::string> argStore = {kFlagdoor, "--node", "drop", "--packet", "P{user}"};
+struct PtyRun {
+  int status = -1;
+  std::string seen;  // everything the program wrote on its terminal
+};
+
+// Runs a program on a raw pty of its own, its controlling terminal, as a telnet node does.
+PtyRun RunOnPty(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<std::string> argStore = args;
   std::vector<std::string> envStore = env;
-  envStore.push_back("TERM=xterm");
   std::vector<char*> argv, envp;
   for (auto& arg : argStore) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -162,7 +164,7 @@ TEST_F(DropFileLine, ACallerOnTheDoorsOwnPtySeesTheNoticesOnly) {
   int master = -1;
   winsize size{25, 80, 0, 0};
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return {};
   if (pid == 0) {
     termios modes{};
     tcgetattr(0, &modes);
@@ -171,13 +173,31 @@ TEST_F(DropFileLine, ACallerOnTheDoorsOwnPtySeesTheNoticesOnly) {
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  std::string seen;
+  PtyRun run;
   char buffer[512];
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) seen.append(buffer, got);
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) run.seen.append(buffer, got);
   close(master);
-  EXPECT_EQ(Wait(pid), 0);
-  EXPECT_EQ(seen, kOpening + kFound + kClosing);
+  run.status = Wait(pid);
+  return run;
+}
+
+// DOOR32.SYS with handle -1: the caller is on the door's own pty, and sees the notices only,
+// never the local screen's banner; the check, on such a pty, looks at that same line.
+TEST_F(DropFileLine, ACallerOnTheDoorsOwnPtySeesTheNoticesOnly) {
+  WriteFileBytes("drop/door32.sys", Door32("2", "-1", "jdoe"));
+  env.push_back("TERM=xterm");
+  const PtyRun run = RunOnPty({kFlagdoor, "--node", "drop", "--packet", "P{user}"}, env);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.seen, kOpening + kFound + kClosing);
   EXPECT_EQ(PacketEntries("drop/P42.QWK"), std::vector<std::string>{"A.TXT"});
+
+  WriteFlagList({{"JDOE", "A.TXT", "NO"}});
+  const PtyRun check =
+      RunOnPty({kFlagdoor, "--check", "--node", "drop", "--packet", "P{user}"}, env);
+  EXPECT_EQ(check.status, 0) << check.seen;
+  EXPECT_NE(check.seen.find("OK    port COM1: /dev/stdout (from the drop file) opens"),
+            std::string::npos)
+      << check.seen;
 }
 
 // DOOR32.SYS line 2 names the socket the BBS hands the door.
