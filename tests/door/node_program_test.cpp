@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/door/door_fixture.h"
@@ -39,17 +40,31 @@ std::string Door32(const std::string& commType, const std::string& handle,
   return text;
 }
 
+// The argument and environment lists of execve, built before a fork.
+class ExecLists {
+ public:
+  ExecLists(std::vector<std::string> args, std::vector<std::string> env)
+      : args_(std::move(args)), env_(std::move(env)) {
+    for (auto& arg : args_) argv_.push_back(arg.data());
+    argv_.push_back(nullptr);
+    for (auto& entry : env_) envp_.push_back(entry.data());
+    envp_.push_back(nullptr);
+  }
+  [[noreturn]] void Exec() {
+    execve(argv_[0], argv_.data(), envp_.data());
+    _exit(127);
+  }
+
+ private:
+  std::vector<std::string> args_, env_;
+  std::vector<char*> argv_, envp_;
+};
+
 // Starts a program with its standard streams on /dev/null and `passFd` (when not -1) handed
 // over as descriptor `asFd`; returns its pid.
 pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
             int passFd = -1, int asFd = -1) {
-  std::vector<std::string> argStore = args;
-  std::vector<std::string> envStore = env;
-  std::vector<char*> argv, envp;
-  for (auto& arg : argStore) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (auto& entry : envStore) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecLists lists(args, env);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -57,8 +72,7 @@ pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>
     dup2(null, 1);
     dup2(null, 2);
     if (passFd >= 0) dup2(passFd, asFd);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    lists.Exec();
   }
   return pid;
 }
@@ -154,13 +168,7 @@ struct PtyRun {
 
 // Runs a program on a raw pty of its own, its controlling terminal, as a telnet node does.
 PtyRun RunOnPty(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> argStore = args;
-  std::vector<std::string> envStore = env;
-  std::vector<char*> argv, envp;
-  for (auto& arg : argStore) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (auto& entry : envStore) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecLists lists(args, env);
   int master = -1;
   winsize size{25, 80, 0, 0};
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
@@ -170,8 +178,7 @@ PtyRun RunOnPty(const std::vector<std::string>& args, const std::vector<std::str
     tcgetattr(0, &modes);
     cfmakeraw(&modes);
     tcsetattr(0, TCSANOW, &modes);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    lists.Exec();
   }
   PtyRun run;
   char buffer[512];
@@ -268,18 +275,13 @@ TEST_F(DropFileLine, TheCheckReadsWhatTheRunWould) {
   // Its standard output is read through a pipe: Start drops it, so run by hand.
   int out[2];
   ASSERT_EQ(pipe(out), 0);
+  ExecLists lists(args, env);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
     dup2(out[1], 2);
     dup2(pair[1], 5);
-    std::vector<char*> argv, envp;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    lists.Exec();
   }
   close(out[1]);
   close(pair[1]);
