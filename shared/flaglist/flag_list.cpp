@@ -54,10 +54,10 @@ int WriteRecord(DosFile& file) {
   return put == kFlagRecordSize ? kDosOk : kDosShortWrite;
 }
 
-// A compaction of an earlier version, cut off between renaming the list to TORVIK.BAK and
-// TORVIK.NEW to TORVIK.LST, left the new list complete in TORVIK.NEW: it becomes the list.
-// Without TORVIK.BAK a TORVIK.NEW is only a partial copy (the erase of the whole list left it
-// behind) and stays where it is.
+// No TORVIK.LST, but a TORVIK.BAK and a TORVIK.NEW: a compaction that renamed the list to
+// TORVIK.BAK was cut off before it renamed TORVIK.NEW to TORVIK.LST, so the new list is complete
+// in TORVIK.NEW and becomes the list. Without TORVIK.BAK a TORVIK.NEW is only a partial copy
+// (the erase of the whole list left it behind) and stays where it is.
 bool CutOffCompactionLeftNewList() {
   return DosFileExists(kFlagListNewName) && DosFileExists(kFlagListBackupName);
 }

@@ -1,7 +1,7 @@
-// Kills the real programs at each of their file operations in turn (TORVIK_KILL_AT_FILE_OP):
-// the door during a whole delivery, the manager during C. After every kill the list exists
-// and the next run sees every flag that was not delivered. And a door killed while its
-// archiver runs.
+// Kills the programs at each of their file operations in turn: their test builds
+// (tests/seams), through TORVIK_KILL_AT_FILE_OP, the door during a whole delivery, the manager
+// during C and add-group. After every kill the list exists and the next run sees every flag
+// that was not delivered. And a door killed while its archiver runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,7 +93,7 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
     WriteFlagList(initial);
     int status = -1;
     {
-      PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr",
+      PtyProgram manager(WithSeams("flagmgr"),
                          {"TERM=xterm", "TORVIK_KILL_AT_FILE_OP=" + std::to_string(at)});
       manager.Type("cJohn Doe\rq");
       status = manager.WaitForExit();
@@ -132,9 +132,7 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
     WriteFlagList(initial);
     std::vector<std::string> env = DoorEnvironment("/dev/null");
     SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
-    const int status =
-        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr", {"add-group", "1", "A.TXT"}, env)
-            .status;
+    const int status = RunBinary(WithSeams("flagmgr"), {"add-group", "1", "A.TXT"}, env).status;
     const std::string where = "killed at operation " + std::to_string(at);
     ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
     const std::vector<Flag> flags = ReadFlags();
@@ -180,10 +178,18 @@ TEST(KillSweep, TheDoorKilledWhileItsArchiverRunsHoldsTheLockUntilTheArchiverEnd
     execve(door.c_str(), argv, envp.data());
     _exit(127);
   }
-  while (!FileExists("ARCHIVER.STARTED")) usleep(1000);
-  kill(pid, SIGKILL);
+  // The archiver's start, within 10 s, or the door's end without one.
   int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 10000 && !FileExists("ARCHIVER.STARTED"); ++tries) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (ended) break;
+    usleep(1000);
+  }
+  ASSERT_FALSE(ended) << "the door ended before its archiver started";
+  kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
+  ASSERT_TRUE(FileExists("ARCHIVER.STARTED")) << "the archiver never started";
 
   // The next program to take the lock gets it only after the archiver is done.
   const ProgramRun add = RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr",

@@ -165,8 +165,8 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
   const std::string kept = kMary + kBob;
   const std::string kStaleNew(5 * 71, 'N');
   removedUser.Assign("JOHN DOE");
-  // Two starting points: a list with an old backup and a stale TORVIK.NEW, and the state an
-  // earlier version left when it was cut off between its renames.
+  // Two starting points: a list with an old backup and a stale TORVIK.NEW, and a compaction cut
+  // off between its two renames (TORVIK.BAK and a complete TORVIK.NEW, no TORVIK.LST).
   for (const bool cutOff : {false, true}) {
     int failures = 0;
     for (const DosOp op : ops) {
