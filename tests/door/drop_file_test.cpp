@@ -164,4 +164,23 @@ TEST(DropFileChoice, SfDoorsAndVeldraWinWhereTheyAre) {
   EXPECT_EQ(PacketPath.View(), "FROMCFG.QWK");
 }
 
+// --drop may name a file of any name: a first line "COMn:" makes it DOOR.SYS, else DOOR32.SYS.
+TEST(DropFileChoice, ADropFileOfAnotherNameIsTakenByItsFirstLine) {
+  TempDir dir;
+  WriteFileBytes("VELDRA.CFG", VeldraCfg("PACK"));
+  WriteFileBytes("node2.sys", DoorSys("COM2:", "Mary Major", "mary"));
+  WriteFileBytes("door32_7.sys", Door32("2", "9", "John Doe", "jdoe"));
+  ConsoleStartUpForTest();
+  InstallThrowingExitHook();
+  DropFileOption = "node2.sys";
+  ReadConfiguration();
+  EXPECT_EQ(CallerName.View(), "MARY");
+  EXPECT_EQ(PortName.View(), "COM2");
+  DropFileOption = "door32_7.sys";
+  ReadConfiguration();
+  DropFileOption = {};
+  EXPECT_EQ(CallerName.View(), "JDOE");
+  EXPECT_EQ(CallerSocket, 9);
+}
+
 }  // namespace
