@@ -13,11 +13,13 @@
 
 namespace {
 
-// The echo goes to the port by redirection: the tail ends with the port's name.
+// The echo goes to the port by redirection: the tail ends with the port's name. A tail the
+// loader would cut (a port file deep in a node's folder) would name another file: not sent.
 void SendNotice(std::string_view command) {
   CountedString<255> tail;
   tail.Assign(command);
-  tail.Append(PortName);
+  tail.Append(PortTarget);
+  if (tail.Length() > kCommandTailLimit) return;
   RunCommand(tail);
 }
 
@@ -25,22 +27,23 @@ void SendNotice(std::string_view command) {
 // to set.
 void ReportPortMissing(int code) {
   static char host[kHostPathMax];  // a host path; kept out of the stack
-  const bool device = DosDeviceHost(PortName.View(), host, sizeof host);
+  const bool device = DosDeviceHost(PortTarget.View(), host, sizeof host);
   ShowWarning({"Com Port not available!"}, PortName.View(),
-              {"port not available (", device ? host : "", device ? ": " : "",
-               DescribeDosFailure(code, PortName.View()), "); the caller's notice was skipped"});
+              {"port not available (", device ? host : PortTarget.View(), ": ",
+               DescribeDosFailure(code, PortTarget.View()), "); the caller's notice was skipped"});
 }
 
 // Opens PortFile the way a file is created: a device is opened as it is, and a name that is no
 // device becomes an empty file of that name, which then passes the test. The DOS code.
 int OpenPortFile() {
   if (DosIsOpen(PortFile.file)) CheckIo(TextClose(PortFile));
-  return TextCreate(PortFile, PortName.View());
+  return TextCreate(PortFile, PortTarget.View());
 }
 
 }  // namespace
 
 void SendOpeningNotices() {
+  if (CallerIsLocal) return;
   if (const int code = OpenPortFile(); code != kDosOk) {
     ReportPortMissing(code);
     return;
@@ -50,6 +53,7 @@ void SendOpeningNotices() {
 }
 
 void SendClosingNotices() {
+  if (CallerIsLocal) return;
   if (const int code = OpenPortFile(); code != kDosOk) {
     ReportPortMissing(code);
     return;
@@ -59,8 +63,9 @@ void SendClosingNotices() {
 }
 
 void SendFlagFoundNotice() {
+  if (CallerIsLocal) return;
   DosFile port;
-  if (const int code = DosOpen(port, PortName.View(), DosAccess::Read); code != kDosOk) {
+  if (const int code = DosOpen(port, PortTarget.View(), DosAccess::Read); code != kDosOk) {
     ReportPortMissing(code);
     return;
   }

@@ -71,13 +71,13 @@ struct PackFailure {
 // Runs the archiver; succeeds only when it started and reported success. A tail that the
 // loader would cut, or a packet name that lost some of its ".QWK", is never run.
 PackFailure PackServedFile() {
-  if (!PacketNameWhole) return {"the packet name (line 5 of VELDRA.CFG) is too long", {}};
-  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
+  if (!PacketNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
+  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketPath.View())) {
     return {"the file or packet name holds <, >, | or a control character", {}};
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  AppendArchiverName(tail, PacketName.View());
+  AppendArchiverName(tail, PacketPath.View());
   tail.Append(' ');
   AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");
@@ -86,7 +86,7 @@ PackFailure PackServedFile() {
   }
   ForgetChildOutput();  // the cause is what this run of the archiver said, if anything
   const ProcessResult result = RunCommand(tail);
-  if (!result.started) return {"COMSPEC names no interpreter that starts", {}};
+  if (!result.started) return {"the interpreter (COMSPEC) could not be started", {}};
   if (result.status != 0) {
     static char why[48];
     std::snprintf(why, sizeof why, "the archiver ended with status %d", result.status);

@@ -7,7 +7,6 @@
 #include "door/door_run.h"
 #include "door/warning_copy.h"
 #include "platform/dos_file.h"
-#include "platform/inherited_port.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list_lock.h"
@@ -15,7 +14,6 @@
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);
   CatchFileSizeLimit();
-  KeepStandardOutputForPorts();
   ConsoleStartUp();
   CopyWarningsUnlessStandardErrorIsAPort();
   // The C library reads the time zone, into memory of its own, the first time local time is

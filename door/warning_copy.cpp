@@ -16,7 +16,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 void CopyWarningsUnlessStandardErrorIsAPort() {
   struct stat standardError {};
-  if (fstat(STDERR_FILENO, &standardError) != 0) return;
+  if (fstat(STDERR_FILENO, &standardError) != 0) {
+    CopyWarningsToStandardError(nullptr);
+    return;
+  }
   // Every port the node may name, since the caller's is known only once SFDOORS.DAT is read,
   // and a missing SFDOORS.DAT is itself one of the failures to report. A port given as
   // /dev/stdout, /dev/stderr or /dev/fd/N reaches the same file as that descriptor.
@@ -25,6 +28,7 @@ void CopyWarningsUnlessStandardErrorIsAPort() {
     struct stat device {};
     if (DosDeviceHost(port, host, sizeof host) && stat(host, &device) == 0 &&
         SameFile(device, standardError)) {
+      CopyWarningsToStandardError(nullptr);
       return;
     }
   }

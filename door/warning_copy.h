@@ -4,5 +4,6 @@
 #pragma once
 
 // Asks for the copies (shared/console/screen_warning.h) when standard error is open and is
-// none of the devices of COM1 to COM4.
+// none of the devices of COM1 to COM4, and stops them otherwise: called at the start and again
+// once the drop file has set the caller's port.
 void CopyWarningsUnlessStandardErrorIsAPort();

@@ -9,7 +9,7 @@
 #include <string_view>
 
 // From now on, warnings and the run-time error report go to standard error too, under
-// `program`'s name, whenever no terminal shows the screen.
+// `program`'s name, whenever no terminal shows the screen; null stops them.
 void CopyWarningsToStandardError(const char* program);
 
 // Writes the pieces of `screenText` on the screen (a "\r\n" among them ends a line, as

@@ -61,12 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "flagdoor: A\\.TXT: not found; the flags of JOHN DOE for it are cleared\n"
                     "flagdoor: A\\.TXT: not erased after sending: it was never sent\n"},
-        WarningCase{"no_interpreter", [](auto& env) { RemoveVariable(env, "COMSPEC"); },
-                    "flagdoor: A\\.TXT: not sent, the flag is kept: COMSPEC names no "
-                    "interpreter that starts\n"},
-        WarningCase{"no_archiver", [](auto& env) { SetVariable(env, "PATH", "/nowhere"); },
+        WarningCase{"no_interpreter",
+                    [](auto& env) { SetVariable(env, "COMSPEC", "/nowhere/doscmd"); },
+                    "flagdoor: A\\.TXT: not sent, the flag is kept: the interpreter \\(COMSPEC\\) "
+                    "could not be started\n"},
+        // An interpreter that fails and says nothing: the status alone.
+        WarningCase{"interpreter_fails",
+                    [](auto& env) { SetVariable(env, "COMSPEC", "/bin/false"); },
                     "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver ended with "
-                    "status 1 \\(Bad command or file name\\)\n"},
+                    "status 1\n"},
         WarningCase{"no_zip", [](auto& env) { SetVariable(env, "PATH", kNoZip); },
                     "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver ended with "
                     "status 1 \\(pkzip: zip not found on PATH\\)\n"},

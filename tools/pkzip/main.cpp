@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/program_info.h"
+#include "platform/search_path.h"
 #include "tools/pkzip/add_to_archive.h"
 #include "tools/pkzip/pkzip_arguments.h"
 
@@ -33,5 +34,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* searchPath = std::getenv("PATH");
-  return AddToArchive(request, searchPath ? searchPath : "");
+  return AddToArchive(request, searchPath ? searchPath : kDefaultSearchPath);
 }
