@@ -1,10 +1,12 @@
 #include "door/flag_delivery.h"
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "door/caller_notices.h"
-#include "door/delivery_log.h"
 #include "door/door_state.h"
 #include "door/run_command.h"
 #include "door/served_file_keep.h"
@@ -12,15 +14,11 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list.h"
-#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 
 // The caller's name as a UserName holds it: cut to 30 characters.
 CountedString<30> ServedKey;
-
-// Set once the archiver has packed ServedFile: only a file that was sent is ever erased.
-bool ServedFileSent = false;
 
 bool KeepOtherFlags(const FlagRecord& record) {
   return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
@@ -72,20 +70,39 @@ bool PackServedFile() {
   return result.started && result.status == 0;
 }
 
+// The packet and the folder entry the archiver made for it, on the disk: only then may the flag
+// leave the list, so that a power cut costs at most a second sending.
+bool FlushPacket() {
+  DosFile packet;
+  if (DosOpen(packet, PacketName.View(), DosAccess::Read) != kDosOk) return false;
+  const int flushed = DosCommit(packet);
+  const int closed = DosClose(packet);
+  return flushed == kDosOk && closed == kDosOk &&
+         DosCommitDirectory(PacketName.View()) == kDosOk;
+}
+
+// True when a record of the caller for ServedFile is in the list as it is now.
+bool ServedFlagListed() {
+  const int opened = OpenExistingFlagList();
+  if (opened == kDosFileNotFound) return false;  // D erased the list meanwhile
+  CheckIo(opened);
+  const int64_t count = CountWholeFlags();
+  bool listed = false;
+  for (int64_t i = 0; i < count && !listed; ++i) {
+    ReadFlag();
+    listed = !KeepOtherFlags(FlagBuffer);
+  }
+  CloseFlagList();
+  return listed;
+}
+
 }  // namespace
 
-void FindCallerFlag() {
-  // The list is the door's alone from its scan until the delivery is complete (archiver,
-  // compaction, delete check, log line), so no other program changes it in between.
-  LockFlagList();
+CallerFlagSearch FindCallerFlag() {
   OpenFlagList();
   ServedFile.Clear();
   DeleteAfterSending = false;
   const int16_t count = CountFlags();
-  WriteText("Entries: ");
-  WriteNumber(count);
-  EndLine();
-
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
     ReadFlag();
@@ -95,66 +112,94 @@ void FindCallerFlag() {
     }
   }
   CloseFlagList();
-  if (ServedFile.Empty()) {
-    UnlockFlagList();
-    return;
-  }
+  return CallerFlagSearch{count, !ServedFile.Empty()};
+}
 
+void ShowServedFlag(const CallerFlagSearch& search) {
+  WriteText("Entries: ");
+  WriteNumber(search.entries);
+  EndLine();
+  if (!search.found) return;
   WriteText("Name: ");
   WriteText(CallerName);
   WriteText("    File Being Processed: ");
   WriteText(ServedFile);
   EndLine();
   SendFlagFoundNotice();
-  SendServedFile();
-  UnlockFlagList();
 }
 
-void SendServedFile() {
-  // The existence test: a file that cannot be opened for reading and writing (missing,
-  // read-only, held elsewhere) counts as missing.
+bool ServedFileOpens() {
+  // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
+  // counts as missing.
   DosFile served;
-  ServedFileSent = false;
-  if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) != kDosOk) {
-    WriteText(ServedFile);
-    WriteText(" Not Found!");
-    EndLine();
-    WriteText("TORVIK Clearing Flag & Halting!!!");
-    Bell();
-    EndLine();
-    ClearServedFlag();
-    EndProgram(0);
+  if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) == kDosOk) {
+    CheckIo(DosClose(served));
+    return true;
   }
-  CheckIo(DosClose(served));
+  WriteText(ServedFile);
+  WriteText(" Not Found!");
+  EndLine();
+  WriteText("TORVIK Clearing Flag & Halting!!!");
+  Bell();
+  EndLine();
+  return false;
+}
 
-  if (!PackServedFile()) {
+Delivery SendServedFile() {
+  if (!PackServedFile() || !FlushPacket()) {
     WriteText(ServedFile);
     WriteText(" Not Sent! Flag Kept.");
     EndLine();
-    return;
+    return Delivery::NotSent;
   }
   WriteText(ServedFile);
   WriteText(" Successfully Sent to ");
   WriteText(CallerName);
   EndLine();
-  ServedFileSent = true;
-  ClearServedFlag();
-  WriteDeliveryLog();
+  return Delivery::Sent;
 }
 
-void ClearServedFlag() {
+void ClearServedFlag(Delivery delivery) {
   ServedKey.Assign(CallerName);
+  if (!ServedFlagListed()) return;
   CompactFlagList(KeepOtherFlags);
-  if (!DeleteAfterSending) return;
   // Another flag for the same file keeps it, and so does being one of the door's own files.
-  if (ServedFileMustStay()) DeleteAfterSending = false;
-
+  if (!DeleteAfterSending || ServedFileMustStay()) return;
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
-  if (DeleteAfterSending && (!ServedFileSent || DosErase(ServedFile.View()) != kDosOk)) {
+  if (delivery != Delivery::Sent || DosErase(ServedFile.View()) != kDosOk) {
     WriteText("Unable to Erase ");
     WriteText(ServedFile);
     EndLine();
   }
+}
+
+CountedString<40> CallerKey() {
+  return CallerName;
+}
+
+void PacketKey(char (&key)[kHostPathMax]) {
+  const std::string_view name = PacketName.View();
+  ResolvedName resolved;
+  char folder[PATH_MAX];
+  if (ResolveDosName(name, resolved) == kDosOk && resolved.kind == DosNameKind::File) {
+    char* slash = std::strrchr(resolved.host, '/');
+    const char* base = slash ? slash + 1 : resolved.host;
+    if (slash) *slash = '\0';
+    const char* within = !slash ? "." : (slash == resolved.host ? "/" : resolved.host);
+    // realpath into a buffer of PATH_MAX allocates nothing.
+    if (realpath(within, folder) != nullptr &&
+        std::strlen(folder) + std::strlen(base) + 2 < kHostPathMax) {
+      size_t length = std::strlen(folder);
+      std::memcpy(key, folder, length);
+      key[length++] = '/';
+      for (const char* ch = base; *ch; ++ch) key[length++] = DosUpper(*ch);
+      key[length] = '\0';
+      return;
+    }
+  }
+  const size_t length = name.size() < kHostPathMax ? name.size() : kHostPathMax - 1;
+  std::memcpy(key, name.data(), length);
+  key[length] = '\0';
 }

@@ -188,14 +188,17 @@ int ListWord(const WordLine& line) {
   const int found = ListFound();
   if (found < 0) return kWordRefused;
   const bool noList = found == 0;
-  const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
+  const int count = noList ? 0 : OpenListToRead();
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
   for (int i = 0; i < count; ++i) {
     ReadFlag();
     if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
   }
-  if (!noList) LetGoOfList();
+  if (!noList) {
+    SetFileInHand(kFlagListName);
+    CloseFlagList();
+  }
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
 }

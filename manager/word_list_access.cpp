@@ -6,6 +6,7 @@
 #include "manager/flag_append.h"
 #include "manager/word_failures.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
@@ -36,6 +37,31 @@ int OpenListUnderLock(std::initializer_list<const char*> changed) {
   if (count < 0) {
     // Past 32767 the count wraps: a word that went on would see the wrong records.
     LetGoOfList();
+    return Complain(-1, kFlagListName, ": more than 32767 records");
+  }
+  return count;
+}
+
+int OpenListToRead() {
+  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
+  LockFlagListToRead();
+  SetFileInHand(kFlagListName);
+  const int code = OpenFlagListToRead();
+  if (code == kDosFileNotFound) {
+    // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
+    // forward changes the board, so it is done as any change is.
+    UnlockFlagList();
+    LockFlagList();
+    OpenFlagList();
+  } else if (code != kDosOk) {
+    UnlockFlagList();
+    CheckIo(code);
+  }
+  // Counted under the lock, so that no append is caught half way.
+  const int count = CountFlags();
+  UnlockFlagList();
+  if (count < 0) {
+    CloseFlagList();
     return Complain(-1, kFlagListName, ": more than 32767 records");
   }
   return count;

@@ -13,3 +13,5 @@ struct DosTime {
 
 DosDate GetDosDate();
 DosTime GetDosTime();
+// Milliseconds on a clock that only goes forward (not the time of day): for measuring waits.
+long long DosSteadyMilliseconds();

@@ -137,6 +137,21 @@ int OpenExistingFlagList() {
   return code;
 }
 
+bool FlagListIsLinked() {
+  return DosIsSymbolicLink(kFlagListName);
+}
+
+int OpenFlagListToRead() {
+  FlagListWritten = false;
+  const int code = DosOpen(FlagList, kFlagListName, DosAccess::Read);
+  if (code != kDosOk) {
+    FlagList = DosFile{};
+  } else {
+    StartAtFirstRecord();
+  }
+  return code;
+}
+
 int64_t CountWholeFlags() {
   RequireOpen(FlagList);
   int64_t size = 0;

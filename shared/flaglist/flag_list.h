@@ -14,6 +14,13 @@ extern FlagRecord FlagBuffer;
 constexpr const char* kFlagListName = "TORVIK.LST";
 constexpr const char* kFlagListNewName = "TORVIK.NEW";
 constexpr const char* kFlagListBackupName = "TORVIK.BAK";
+// A TORVIK.LST that is a symbolic link is refused by every program: the first rewrite would
+// put a plain file in the link's place and split the boards silently. Nodes share a board by
+// running in its folder, with their own files in a node folder (flagdoor --node DIR).
+bool FlagListIsLinked();
+constexpr const char* kFlagListLinkedText =
+    "TORVIK.LST is a symbolic link; nodes share a board by running in its folder: "
+    "cd BOARD && flagdoor --node NODEDIR";
 // The most records our programs let the list hold: the count is a signed 16-bit number.
 constexpr int kFlagListMaxRecords = 32767;
 
@@ -24,6 +31,9 @@ void OpenFlagList();
 // Opens TORVIK.LST for reading and writing without creating it; returns the DOS code and leaves
 // the list closed on failure (a later CountFlags then fails with 103).
 int OpenExistingFlagList();
+// Opens TORVIK.LST for reading only, creating and rolling forward nothing: for a reader who
+// may not write the board. Returns the DOS code and leaves the list closed on failure.
+int OpenFlagListToRead();
 // The file's size / 71, rounded down, as a signed 16-bit number.
 int16_t CountFlags();
 // The same count of whole records, not cut to 16 bits: for a longer list made elsewhere.
