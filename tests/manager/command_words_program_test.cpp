@@ -251,15 +251,14 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
   } const cases[] = {
       {"TORVIK.LST", {"add", "ann", "report.txt"}},
       {"TORVIK.LST", {"add-group", "2", "report.txt"}},
-      {"TORVIK.LST", {"list"}},
       {"TORVIK.LST", {"clear", "bob"}},
       // Either would stop the rewrite of clear half way.
       {"TORVIK.BAK", {"clear", "bob"}},
       {"TORVIK.NEW", {"clear", "bob"}},
-      // The lock file, which every word opens for reading and writing before the list.
+      // The lock file, which every word that changes the list opens for reading and writing
+      // before the list.
       {"TORVIK.LCK", {"add", "ann", "report.txt"}},
       {"TORVIK.LCK", {"add-group", "2", "report.txt"}},
-      {"TORVIK.LCK", {"list"}},
       {"TORVIK.LCK", {"clear", "bob"}},
   };
   for (const auto& c : cases) {
@@ -272,6 +271,19 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list) << c.readOnly << " " << c.args[0];
     std::filesystem::remove(c.readOnly);
+  }
+}
+
+// list only reads: a read-only list or lock file is listed as any other.
+TEST_F(CommandWords, ListReadsAReadOnlyListAndLockFile) {
+  for (const char* readOnly : {"TORVIK.LST", "TORVIK.LCK"}) {
+    WriteFileBytes("TORVIK.LST", RecordBytes("BOB", "REPORT.TXT", "NO"));
+    WriteFileBytes("TORVIK.LCK", "");
+    MakeReadOnly(readOnly);
+    const ToolRun run = Flagmgr({"list"});
+    EXPECT_EQ(run.status, 0) << readOnly << ": " << run.err;
+    EXPECT_EQ(run.out, "BOB\tNO\tREPORT.TXT\n") << readOnly;
+    std::filesystem::remove(readOnly);
   }
 }
 

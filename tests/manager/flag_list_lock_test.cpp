@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -66,7 +68,7 @@ class ManagerLock : public ::testing::Test {
   TempDir dir;
 };
 
-int Notices = 0;
+std::atomic<int> Notices = 0;
 void CountNotice() {
   ++Notices;
   ShowFlagListWait();
@@ -78,8 +80,15 @@ TEST_F(ManagerLock, AWaitSaysSoOnceAndTheAppendLandsOnceTheLockIsFree) {
   Notices = 0;
   OtherHolder other;
   ASSERT_TRUE(other.ok());
+  // Let go once the wait has said so, and a little later still, so that a second notice
+  // would have had its chance. The waker's signal is for the waiting thread only.
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    sigset_t wakeUps;
+    sigemptyset(&wakeUps);
+    sigaddset(&wakeUps, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &wakeUps, nullptr);
+    while (Notices == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.Release();
   });
   TypeKeys("ann\ra.txt\rn");
