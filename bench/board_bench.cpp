@@ -265,7 +265,8 @@ double RunNodes(const std::vector<Board>& boards, int boardOfNode[kNodes]) {
   std::vector<int> left(kNodes, kFlagsPerCaller);
   int remaining = kNodes * kFlagsPerCaller;
   const auto start = Clock::now();
-  while (remaining > 0 || std::any_of(running.begin(), running.end(), [](pid_t p) { return p > 0; })) {
+  while (remaining > 0 ||
+         std::any_of(running.begin(), running.end(), [](pid_t p) { return p > 0; })) {
     bool started = false;
     for (int node = 0; node < kNodes; ++node) {
       if (running[node] > 0 && Ended(running[node], false)) running[node] = -1;
@@ -308,8 +309,8 @@ void TimeNodes(benchmark::State& state, bool oneBoard) {
       }
     }
   }
-  state.counters["deliveries_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["deliveries_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   for (const Board& board : boards) std::filesystem::remove_all(board.dir);
 }
 
@@ -334,8 +335,8 @@ void TimeOtherNode(benchmark::State& state, bool whilePacking) {
   text.clear();
   WriteFlushedFile(dir + "/SMALL.TXT", std::string(4096, 's'));
   for (auto _ : state) {
-    WriteFlushedFile(dir + "/TORVIK.LST", Filler(998) + Record(Caller(0), "BIG.TXT") +
-                                              Record(Caller(1), "SMALL.TXT"));
+    WriteFlushedFile(dir + "/TORVIK.LST",
+                     Filler(998) + Record(Caller(0), "BIG.TXT") + Record(Caller(1), "SMALL.TXT"));
     std::filesystem::remove(dir + "/NODE0.QWK");
     std::filesystem::remove(dir + "/NODE1.QWK");
     SettleDisk(dir);

@@ -77,8 +77,7 @@ bool FlushPacket() {
   if (DosOpen(packet, PacketName.View(), DosAccess::Read) != kDosOk) return false;
   const int flushed = DosCommit(packet);
   const int closed = DosClose(packet);
-  return flushed == kDosOk && closed == kDosOk &&
-         DosCommitDirectory(PacketName.View()) == kDosOk;
+  return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketName.View()) == kDosOk;
 }
 
 // True when a record of the caller for ServedFile is in the list as it is now.

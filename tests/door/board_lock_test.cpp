@@ -35,7 +35,8 @@ std::string GatedInterpreter() {
                  "  : > IN.ARCHIVER\n"
                  "  case \"$*\" in *GATED*) : > ARCHIVER.STARTED\n"
                  "    while [ ! -e RELEASE ]; do sleep 0.01; done;; esac\n"
-                 "  " TORVIK_BIN_DIR "/doscmd \"$@\"; status=$?\n"
+                 "  " TORVIK_BIN_DIR
+                 "/doscmd \"$@\"; status=$?\n"
                  "  rm -f IN.ARCHIVER\n"
                  "  exit $status;;\n"
                  "esac\n"
@@ -77,7 +78,7 @@ std::vector<std::string> LogLines() {
 }
 
 int RunWithin(const std::string& path, const std::vector<std::string>& args,
-        const std::vector<std::string>& env) {
+              const std::vector<std::string>& env) {
   return WaitForProgram(StartBinary(path, args, env), 10);
 }
 
@@ -257,8 +258,8 @@ TEST(BoardLock, AUserWhoMayOnlyReadTheBoardListsIt) {
   chmod(".", 0755);
   for (const char* name : {"TORVIK.LST", "TORVIK.LCK", "A.TXT"}) chmod(name, 0644);
   const std::vector<std::string> env = DoorEnvironment("/dev/null");
-  const std::vector<std::string> asNobody = {"--reuid", "nobody", "--regid", "nogroup",
-                                             "--clear-groups", kFlagmgr};
+  const std::vector<std::string> asNobody = {"--reuid", "nobody",         "--regid",
+                                             "nogroup", "--clear-groups", kFlagmgr};
   const auto run = [&](std::vector<std::string> words) {
     std::vector<std::string> args = asNobody;
     args.insert(args.end(), words.begin(), words.end());

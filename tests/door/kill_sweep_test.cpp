@@ -167,7 +167,8 @@ TEST(KillSweep, TheDoorKilledDuringItsArchiverKeepsTheFlagForTheNextRun) {
                  "  set -- $1\n"
                  "  exec >/dev/null 2>&1\n"  // the dead door's pipe would end the script
                  "  [ \"$KILL_DOOR\" = before ] && kill -9 $PPID\n"
-                 "  TORVIK_KILL_AT_FILE_OP=$PKZIP_KILLED_AT " TORVIK_BIN_DIR "/pkzip $3 $4 $5\n"
+                 "  TORVIK_KILL_AT_FILE_OP=$PKZIP_KILLED_AT " TORVIK_BIN_DIR
+                 "/pkzip $3 $4 $5\n"
                  "  status=$?; echo $status > PKZIP.STATUS\n"
                  "  [ \"$KILL_DOOR\" = after ] && kill -9 $PPID\n"
                  "  exit $status;;\n"
