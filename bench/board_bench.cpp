@@ -138,7 +138,7 @@ class FolderWatch {
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
   // Waits for the next event on `name`.
-  void WaitFor(const std::string& name) {
+  void WaitFor(const std::string& name) const {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
       const ssize_t got = read(fd_, buffer, sizeof buffer);
@@ -256,8 +256,9 @@ void SetUpBoard(const Board& board) {
 
 // Keeps eight doors running until every caller has had every flag; a door starts once the one
 // before it has read its drop files.
-double RunNodes(const std::vector<Board>& boards, int boardOfNode[kNodes]) {
+double RunNodes(const std::vector<Board>& boards, const int boardOfNode[kNodes]) {
   std::vector<std::unique_ptr<FolderWatch>> watches;
+  watches.reserve(boards.size());
   for (const Board& board : boards) {
     watches.push_back(std::make_unique<FolderWatch>(board.dir, IN_CLOSE_NOWRITE));
   }
