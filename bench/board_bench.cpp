@@ -368,20 +368,12 @@ void BM_OtherNodeWhilePacking(benchmark::State& state) {
   TimeOtherNode(state, true);
 }
 
-BENCHMARK(BM_DoorDelivery)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(32767)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK(BM_ListLockHeld)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(32767)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+void Sizes(benchmark::internal::Benchmark* bench) {
+  bench->Arg(10)->Arg(1000)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
+  bench->Iterations(20);
+}
+BENCHMARK(BM_DoorDelivery)->Apply(Sizes);
+BENCHMARK(BM_ListLockHeld)->Apply(Sizes);
 BENCHMARK(BM_EightNodesEightBoards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EightNodesOneBoard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherNodeAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -71,6 +71,18 @@ bool RollForwardCutOffCompaction() {
   return true;
 }
 
+// Opens the existing list without creating it; on failure the list stays closed.
+int OpenListFor(DosAccess access) {
+  FlagListWritten = false;
+  const int code = DosOpen(FlagList, kFlagListName, access);
+  if (code != kDosOk) {
+    FlagList = DosFile{};
+  } else {
+    StartAtFirstRecord();
+  }
+  return code;
+}
+
 }  // namespace
 
 namespace flag_list_detail {
@@ -127,14 +139,7 @@ void OpenFlagList() {
 }
 
 int OpenExistingFlagList() {
-  FlagListWritten = false;
-  const int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
-  if (code != kDosOk) {
-    FlagList = DosFile{};
-  } else {
-    StartAtFirstRecord();
-  }
-  return code;
+  return OpenListFor(DosAccess::ReadWrite);
 }
 
 bool FlagListIsLinked() {
@@ -142,14 +147,7 @@ bool FlagListIsLinked() {
 }
 
 int OpenFlagListToRead() {
-  FlagListWritten = false;
-  const int code = DosOpen(FlagList, kFlagListName, DosAccess::Read);
-  if (code != kDosOk) {
-    FlagList = DosFile{};
-  } else {
-    StartAtFirstRecord();
-  }
-  return code;
+  return OpenListFor(DosAccess::Read);
 }
 
 int64_t CountWholeFlags() {

@@ -82,6 +82,13 @@ int RunWithin(const std::string& path, const std::vector<std::string>& args,
   return WaitForProgram(StartBinary(path, args, env), 10);
 }
 
+// John Doe and Mary with a flag each, and their files.
+void TwoCallersFlags() {
+  WriteFileBytes("A.TXT", "a");
+  WriteFileBytes("B.TXT", "b");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "B.TXT", "NO"}});
+}
+
 // Starts John Doe's door with its archiver held at the gate.
 pid_t StartGatedDoor(const std::vector<std::string>& env) {
   DropFiles("John Doe", "GATEDBBS");
@@ -92,9 +99,7 @@ pid_t StartGatedDoor(const std::vector<std::string>& env) {
 
 TEST(BoardLock, AnotherCallersDoorAndTheManagerGoOnWhileAnArchiverRuns) {
   TempDir dir;
-  WriteFileBytes("A.TXT", "a");
-  WriteFileBytes("B.TXT", "b");
-  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "B.TXT", "NO"}});
+  TwoCallersFlags();
   const std::vector<std::string> env = GatedEnvironment();
   const pid_t john = StartGatedDoor(env);
 
@@ -134,9 +139,7 @@ TEST(BoardLock, AClearDuringTheArchiverLeavesTheFileAndTheListAsCleared) {
 // Two callers whose drop files name one packet: the second archiver waits for the first.
 TEST(BoardLock, TwoCallersOfOnePacketNeverPackAtOnce) {
   TempDir dir;
-  WriteFileBytes("A.TXT", "a");
-  WriteFileBytes("B.TXT", "b");
-  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "B.TXT", "NO"}});
+  TwoCallersFlags();
   const std::vector<std::string> env = GatedEnvironment();
   const pid_t john = StartGatedDoor(env);
   DropFiles("Mary", "gatedbbs");  // the same packet, spelt otherwise

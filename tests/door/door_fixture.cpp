@@ -136,19 +136,31 @@ void Collect(const char* bytes, size_t size, void* context) {
 }
 }  // namespace
 
+namespace {
+
+// A program's arguments (its path first) and environment as the spawn calls take them.
+struct CommandLine {
+  CommandLine(const std::string& path, const std::vector<std::string>& args,
+              const std::vector<std::string>& env)
+      : argStore{path}, envStore(env) {
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    for (auto& arg : argStore) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto& entry : envStore) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> argStore, envStore;
+  std::vector<char*> argv, envp;
+};
+
+}  // namespace
+
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env) {
-  std::vector<std::string> argStore = {path};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (auto& arg : argStore) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore = env;
-  for (auto& entry : envStore) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  CommandLine line(path, args, env);
   ProgramRun run;
   const ProcessResult result =
-      RunProgram(path.c_str(), argv.data(), envp.data(), Collect, &run.output);
+      RunProgram(path.c_str(), line.argv.data(), line.envp.data(), Collect, &run.output);
   if (!result.started) throw std::runtime_error("could not start " + path);
   run.status = result.status;
   return run;
@@ -160,14 +172,7 @@ ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
 
 pid_t StartBinary(const std::string& path, const std::vector<std::string>& args,
                   const std::vector<std::string>& env, int out) {
-  std::vector<std::string> argStore = {path};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (auto& arg : argStore) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore = env;
-  for (auto& entry : envStore) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  CommandLine line(path, args, env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (out >= 0) {
@@ -177,7 +182,8 @@ pid_t StartBinary(const std::string& path, const std::vector<std::string>& args,
   }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, line.argv[0], &actions, nullptr, line.argv.data(), line.envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
 }
