@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test bench test-sanitize fuzz tidy format clean install deb
+.PHONY: all deps build run test bench test-sanitize fuzz tidy format format-check clean install deb
 
 all: build
 
@@ -70,7 +70,14 @@ tidy:
 	@scripts/tidy.sh build-tidy $(JOBS)
 
 format:
+	@scripts/install-deps.sh format
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Every tracked source as .clang-format lays it out: each one that is not is named, with
+# status 1 (make format lays them out).
+format-check:
+	@scripts/install-deps.sh format
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build build-sanitize build-bench build-deb build-fuzz build-tidy

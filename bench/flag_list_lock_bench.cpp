@@ -30,7 +30,7 @@ namespace {
 CountedString<30> Caller;
 CountedString<35> Served;
 
-bool KeepOthers(const FlagRecord& record) {
+bool KeepOthers(const FlagRecord& record, const void* /*key*/ = nullptr) {
   return !(record.UserName == Caller) || !(record.FileToSend == Served);
 }
 
@@ -122,10 +122,12 @@ void PlainDelivery() {
 
 void GuardedAppend() {
   LockFlagList();
-  OpenFlagList();
-  SeekFlag(CountFlags());
-  WriteFlag();
-  CloseFlagList();
+  Require(OpenFlagList());
+  int16_t count = 0;
+  Require(CountFlags(count));
+  Require(SeekFlag(count));
+  Require(WriteFlag());
+  Require(CloseFlagList());
   UnlockFlagList();
 }
 
@@ -133,20 +135,21 @@ void GuardedAppend() {
 // there, the compaction and the log line.
 void GuardedDelivery() {
   LockFlagList();
-  OpenFlagList();
-  const int16_t count = CountFlags();
-  for (int i = 0; i < count; ++i) ReadFlag();
-  CloseFlagList();
+  Require(OpenFlagList());
+  int16_t count = 0;
+  Require(CountFlags(count));
+  for (int i = 0; i < count; ++i) Require(ReadFlag());
+  Require(CloseFlagList());
   UnlockFlagList();
   LockFlagList();
-  OpenFlagList();
+  Require(OpenFlagList());
   bool listed = false;
   for (int i = 0; i < count && !listed; ++i) {
-    ReadFlag();
-    listed = !KeepOthers(FlagBuffer);
+    Require(ReadFlag());
+    listed = !KeepOthers(FlagBuffer, nullptr);
   }
-  CloseFlagList();
-  if (listed) CompactFlagList(KeepOthers);
+  Require(CloseFlagList());
+  if (listed) Require(CompactFlagList(KeepOthers, nullptr));
   TextFile log;
   if (TextAppend(log, "torvik.LOG") != kDosOk) Require(TextCreate(log, "torvik.LOG"));
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));

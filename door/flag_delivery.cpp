@@ -17,11 +17,23 @@
 
 namespace {
 
-// The caller's name as a UserName holds it: cut to 30 characters.
-CountedString<30> ServedKey;
+// The key of the compaction after a delivery: the caller's name as a UserName holds it (cut
+// to 30 characters) and the file served.
+struct ServedFlagKey {
+  CountedString<30> userName;
+  CountedString<35> fileToSend;
+};
 
-bool KeepOtherFlags(const FlagRecord& record) {
-  return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
+ServedFlagKey ServedKey() {
+  ServedFlagKey key;
+  key.userName.Assign(CallerName);
+  key.fileToSend.Assign(ServedFile);
+  return key;
+}
+
+bool KeepOtherFlags(const FlagRecord& record, const void* key) {
+  const auto& served = *static_cast<const ServedFlagKey*>(key);
+  return !(record.UserName == served.userName) || !(record.FileToSend == served.fileToSend);
 }
 
 // The interpreter reads the archiver's tail as a command line, where these redirect or pipe;
@@ -80,37 +92,39 @@ bool FlushPacket() {
   return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketName.View()) == kDosOk;
 }
 
-// True when a record of the caller for ServedFile is in the list as it is now.
-bool ServedFlagListed() {
+// True when a record of `key` is in the list as it is now.
+bool ServedFlagListed(const ServedFlagKey& key) {
   const int opened = OpenExistingFlagList();
   if (opened == kDosFileNotFound) return false;  // D erased the list meanwhile
   CheckIo(opened);
-  const int64_t count = CountWholeFlags();
+  int64_t count = 0;
+  CheckIo(CountWholeFlags(count));
   bool listed = false;
   for (int64_t i = 0; i < count && !listed; ++i) {
-    ReadFlag();
-    listed = !KeepOtherFlags(FlagBuffer);
+    CheckIo(ReadFlag());
+    listed = !KeepOtherFlags(FlagBuffer, &key);
   }
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   return listed;
 }
 
 }  // namespace
 
 CallerFlagSearch FindCallerFlag() {
-  OpenFlagList();
+  CheckIo(OpenFlagList());
   ServedFile.Clear();
   DeleteAfterSending = false;
-  const int16_t count = CountFlags();
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
-    ReadFlag();
+    CheckIo(ReadFlag());
     if (FlagBuffer.UserName == CallerName) {
       ServedFile.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
     }
   }
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   return CallerFlagSearch{count, !ServedFile.Empty()};
 }
 
@@ -159,9 +173,9 @@ Delivery SendServedFile() {
 }
 
 void ClearServedFlag(Delivery delivery) {
-  ServedKey.Assign(CallerName);
-  if (!ServedFlagListed()) return;
-  CompactFlagList(KeepOtherFlags);
+  const ServedFlagKey key = ServedKey();
+  if (!ServedFlagListed(key)) return;
+  CheckIo(CompactFlagList(KeepOtherFlags, &key));
   // Another flag for the same file keeps it, and so does being one of the door's own files.
   if (!DeleteAfterSending || ServedFileMustStay()) return;
   // A file that did not open was never sent, so it stays even when it exists (held by

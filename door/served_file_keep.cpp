@@ -7,6 +7,7 @@
 #include "door/door_state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
@@ -46,12 +47,13 @@ bool ServedFileMustStay() {
   (void)OpenExistingFlagList();
   // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
   // would wrap: a file that any flag still names is never erased.
-  const int64_t count = CountWholeFlags();
+  int64_t count = 0;
+  CheckIo(CountWholeFlags(count));
   bool named = false;
   for (int64_t i = 0; i < count; ++i) {
-    ReadFlag();
+    CheckIo(ReadFlag());
     if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
   }
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   return named;
 }

@@ -17,6 +17,7 @@
 #include "manager/word_list_access.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console/cp437.h"
 #include "shared/flaglist/flag_list.h"
@@ -115,7 +116,7 @@ int AddWord(const WordLine& line) {
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
   if (!OpenListToAppend(1)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
-  WriteFlag();
+  CheckIo(WriteFlag());
   EndListAppend();
   return kWordDone;
 }
@@ -166,7 +167,7 @@ int AddGroupWord(const WordLine& line) {
     ReadGroupUserName(name);
     SetFileInHand(kFlagListName);
     FillFlagRecord(name.View(), path.View(), DeleteAnswer(line));
-    AddFlagToAddition();
+    CheckIo(AddFlagToAddition());
     SetFileInHand(groupName.View());
   }
   CloseGroupFile();
@@ -176,6 +177,7 @@ int AddGroupWord(const WordLine& line) {
 
 int ListWord(const WordLine& line) {
   const bool oneUser = line.count == 1;
+  CountedString<30> nameToList;
   if (oneUser) {
     // The user's flags are those C would remove: the same name, cut and compared the same way.
     CountedString<40> userName;
@@ -183,7 +185,7 @@ int ListWord(const WordLine& line) {
         !NotEmpty(line, userName, "user name")) {
       return kWordBadLine;
     }
-    NameToClear.Assign(userName);
+    nameToList.Assign(userName);
   }
   const int found = ListFound();
   if (found < 0) return kWordRefused;
@@ -192,12 +194,12 @@ int ListWord(const WordLine& line) {
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
   for (int i = 0; i < count; ++i) {
-    ReadFlag();
-    if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
+    CheckIo(ReadFlag());
+    if (!oneUser || !KeepOtherUsers(FlagBuffer, &nameToList)) WriteFlagListing(FlagBuffer);
   }
   if (!noList) {
     SetFileInHand(kFlagListName);
-    CloseFlagList();
+    CheckIo(CloseFlagList());
   }
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
@@ -208,13 +210,14 @@ int ClearWord(const WordLine& line) {
   if (!TakeText(line, 0, "user name", userName, false) || !NotEmpty(line, userName, "user name")) {
     return kWordBadLine;
   }
-  NameToClear.Assign(userName);  // cut to 30, as C's line is
+  CountedString<30> nameToClear;
+  nameToClear.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
   if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {
     return kWordRefused;
   }
-  CloseFlagList();
-  CompactFlagList(KeepOtherUsers);
+  CheckIo(CloseFlagList());
+  CheckIo(CompactFlagList(KeepOtherUsers, &nameToClear));
   UnlockFlagList();
   return kWordDone;
 }

@@ -33,10 +33,9 @@ bool FileToSendExists(std::string_view upperCasedFileName);
 // question follow. True when the file opened or the operator answered y or Y.
 bool FileFoundOrProceed(std::string_view upperCasedFileName);
 
-// C's keep rule: keeps every record whose UserName differs, byte for byte, from NameToClear
-// (the name C was given, upper-cased and cut to 30).
-extern CountedString<30> NameToClear;
-bool KeepOtherUsers(const FlagRecord& record);
+// C's keep rule: keeps every record whose UserName differs, byte for byte, from `userName`, a
+// CountedString<30> (the name C was given, upper-cased and cut to 30).
+bool KeepOtherUsers(const FlagRecord& record, const void* userName);
 
 // A and G open the list at their start, under the flag list's lock, only so that a missing list
 // exists from then on whatever is typed; they append later, when every question is answered.

@@ -3,6 +3,7 @@
 #include "manager/flag_append.h"
 
 #include "manager/commands.h"
+#include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
@@ -16,30 +17,31 @@ int AppendStart = -1;
 
 void MakeSureFlagListExists() {
   LockFlagList();
-  OpenFlagList();
-  CloseFlagList();
+  CheckIo(OpenFlagList());
+  CheckIo(CloseFlagList());
   UnlockFlagList();
 }
 
 FlagListRoom OpenFlagListAtEnd(int records) {
   LockFlagList();
-  OpenFlagList();
+  CheckIo(OpenFlagList());
   // The room by the true count, which a list longer than 32767 records made elsewhere still has.
-  const bool fits = FlagListHasRoomFor(records);
-  const FlagListRoom room{CountFlags(), fits};
+  FlagListRoom room{0, false};
+  CheckIo(FlagListHasRoomFor(records, room.fits));
+  CheckIo(CountFlags(room.count));
   if (!room.fits) {
-    CloseFlagList();
+    CheckIo(CloseFlagList());
     UnlockFlagList();
     return room;
   }
-  SeekFlag(room.count);
+  CheckIo(SeekFlag(room.count));
   AppendStart = room.count;
   return room;
 }
 
 void CloseAppendedFlagList() {
   // The append stays under way until the flush is done: a failing close still cuts it back.
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   AppendStart = -1;
   UnlockFlagList();
 }

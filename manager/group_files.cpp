@@ -57,7 +57,7 @@ void FlagEveryGroupLine(const CountedString<10>& groupName) {
   while (!GroupFileEnded()) {
     ReadGroupUserName(name);
     FillFlagRecord(name.View(), path.View(), deleteAnswer);
-    WriteFlag();
+    CheckIo(WriteFlag());
   }
   CloseAppendedFlagList();
 }

@@ -13,10 +13,8 @@
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/flaglist/flag_record.h"
 
-CountedString<30> NameToClear;
-
-bool KeepOtherUsers(const FlagRecord& record) {
-  return !(record.UserName == NameToClear);
+bool KeepOtherUsers(const FlagRecord& record, const void* userName) {
+  return !(record.UserName == *static_cast<const CountedString<30>*>(userName));
 }
 
 void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer) {
@@ -80,18 +78,19 @@ void AddUserFlag() {
     PausePrompt();
     return;
   }
-  WriteFlag();
+  CheckIo(WriteFlag());
   CloseAppendedFlagList();
 }
 
 void ClearUserFlags() {
   ClearWindow();
   WriteText("Enter User Name to Delete Flags: ");
-  NameToClear.Assign(GetLine(30));
-  NameToClear.UpperCase();
+  CountedString<30> nameToClear;
+  nameToClear.Assign(GetLine(30));
+  nameToClear.UpperCase();
   // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
   // the list as it was before.
   LockFlagList();
-  CompactFlagList(KeepOtherUsers);
+  CheckIo(CompactFlagList(KeepOtherUsers, &nameToClear));
   UnlockFlagList();
 }

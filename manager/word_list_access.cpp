@@ -12,7 +12,7 @@
 
 void LetGoOfList() {
   SetFileInHand(kFlagListName);
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   UnlockFlagList();
 }
 
@@ -32,8 +32,9 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
 int OpenListUnderLock(std::initializer_list<const char*> changed) {
   if (!LockUnlessReadOnly(changed)) return -1;
   SetFileInHand(kFlagListName);
-  OpenFlagList();
-  const int count = CountFlags();
+  CheckIo(OpenFlagList());
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   if (count < 0) {
     // Past 32767 the count wraps: a word that went on would see the wrong records.
     LetGoOfList();
@@ -52,16 +53,17 @@ int OpenListToRead() {
     // forward changes the board, so it is done as any change is.
     UnlockFlagList();
     LockFlagList();
-    OpenFlagList();
+    CheckIo(OpenFlagList());
   } else if (code != kDosOk) {
     UnlockFlagList();
     CheckIo(code);
   }
   // Counted under the lock, so that no append is caught half way.
-  const int count = CountFlags();
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   UnlockFlagList();
   if (count < 0) {
-    CloseFlagList();
+    CheckIo(CloseFlagList());
     return Complain(-1, kFlagListName, ": more than 32767 records");
   }
   return count;
@@ -105,20 +107,23 @@ bool OpenListToAppend(int adding) {
 bool OpenListToAdd(int adding) {
   if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
   SetFileInHand(kFlagListName);
-  OpenFlagList();
-  if (!FlagListHasRoomFor(adding)) {
-    const int16_t count = CountFlags();
+  CheckIo(OpenFlagList());
+  bool fits = false;
+  CheckIo(FlagListHasRoomFor(adding, fits));
+  if (!fits) {
+    int16_t count = 0;
+    CheckIo(CountFlags(count));
     LetGoOfList();
     ComplainNoRoom(count, adding);
     return false;
   }
-  StartFlagListAddition();
+  CheckIo(StartFlagListAddition());
   return true;
 }
 
 void EndListAddition() {
   SetFileInHand(kFlagListName);
-  FinishFlagListAddition();
+  CheckIo(FinishFlagListAddition());
   UnlockFlagList();
 }
 

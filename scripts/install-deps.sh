@@ -20,6 +20,8 @@ have_cmd dpkg-deb || need+=(dpkg)
 if [ "${1:-}" = fuzz ]; then have_cmd clang++ || need+=(clang); fi
 # `make tidy` asks for clang-tidy (scripts/install-deps.sh tidy).
 if [ "${1:-}" = tidy ]; then have_cmd clang-tidy || need+=(clang-tidy); fi
+# `make format` and `make format-check` ask for clang-format (scripts/install-deps.sh format).
+if [ "${1:-}" = format ]; then have_cmd clang-format || need+=(clang-format); fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -166,8 +166,12 @@ ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& ar
   return run;
 }
 
+std::string WithSeams(const std::string& program) {
+  return std::string(TORVIK_SEAMS_DIR) + "/" + program + "_with_seams";
+}
+
 ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
-  return RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
+  return RunBinary(WithSeams("flagdoor"), {}, env);
 }
 
 pid_t StartBinary(const std::string& path, const std::vector<std::string>& args,

@@ -61,6 +61,10 @@ struct ProgramRun {
 };
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env);
+// The test build of flagdoor or flagmgr: the program with the environment seams of tests/seams
+// (TORVIK_CLOCK, TORVIK_KILL_AT_FILE_OP), which the shipped programs in TORVIK_BIN_DIR lack.
+std::string WithSeams(const std::string& program);
+// The door's test build, so that the clock of DoorEnvironment holds.
 ProgramRun RunFlagdoor(const std::vector<std::string>& env);
 // A program run in the background, its standard output on `out` (/dev/null for -1) and its
 // standard error on /dev/null; -1 when it did not start. StartFlagdoor starts the door so.

@@ -121,7 +121,7 @@ TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   WriteFileBytes("torvik.LOG", "earlier\r\n");
   MakeReadOnly("torvik.LOG");
 
-  const ProgramRun run = Run();
+  const ProgramRun run = RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
 
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(

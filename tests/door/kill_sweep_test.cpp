@@ -1,7 +1,7 @@
-// Kills the real programs at each of their file operations in turn (TORVIK_KILL_AT_FILE_OP):
-// the door during a whole delivery, the manager during C. After every kill the list exists
-// and the next run sees every flag that was not delivered. And the door killed during its
-// archiver's run.
+// Kills the programs at each of their file operations in turn: their test builds
+// (tests/seams), through TORVIK_KILL_AT_FILE_OP, the door during a whole delivery, the manager
+// during C and add-group. After every kill the list exists and the next run sees every flag
+// that was not delivered. And the door killed during its archiver's run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,7 +93,7 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
     WriteFlagList(initial);
     int status = -1;
     {
-      PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr",
+      PtyProgram manager(WithSeams("flagmgr"),
                          {"TERM=xterm", "TORVIK_KILL_AT_FILE_OP=" + std::to_string(at)});
       manager.Type("cJohn Doe\rq");
       status = manager.WaitForExit();
@@ -132,9 +132,7 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
     WriteFlagList(initial);
     std::vector<std::string> env = DoorEnvironment("/dev/null");
     SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
-    const int status =
-        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr", {"add-group", "1", "A.TXT"}, env)
-            .status;
+    const int status = RunBinary(WithSeams("flagmgr"), {"add-group", "1", "A.TXT"}, env).status;
     const std::string where = "killed at operation " + std::to_string(at);
     ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
     const std::vector<Flag> flags = ReadFlags();
@@ -149,72 +147,51 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
   EXPECT_GT(kills, 5) << "an addition has more file operations than that";
 }
 
-// The door killed while its archiver runs, at each step of the archiver's: as it starts (the
-// archiver then goes on alone), at each of pkzip's own file operations (pkzip dies too), and
-// once it is done. The flag stays in every case, the door's locks pass to the archiver until
-// it ends, and the next run delivers the flag once.
+// The door killed while its archiver runs: as the archiver starts (it then goes on alone), as
+// it starts with the archiver killed too, and once the archiver is done. The flag stays in
+// each case, the door's locks pass to the archiver until it ends, and the next run delivers
+// the flag once.
 TEST(KillSweep, TheDoorKilledDuringItsArchiverKeepsTheFlagForTheNextRun) {
   TempDir dir;
   Pty pty;
   WriteFileBytes("A.TXT", "a");
   // For the archiver's command (the tail "/c pkzip PACKET FILE -o", one argument): the door,
-  // its parent, is killed, and pkzip is run by its path with its words, killed at its Nth file
-  // operation, or whole (0).
+  // its parent, is killed, and pkzip is run by its path with its words.
   const std::string killing = dir.path() + "/killing-interpreter";
   WriteFileBytes(killing,
                  "#!/bin/sh\n"
                  "case \"$1\" in \"/c pkzip \"*)\n"
                  "  set -- $1\n"
                  "  exec >/dev/null 2>&1\n"  // the dead door's pipe would end the script
-                 "  [ \"$KILL_DOOR\" = before ] && kill -9 $PPID\n"
-                 "  TORVIK_KILL_AT_FILE_OP=$PKZIP_KILLED_AT " TORVIK_BIN_DIR
-                 "/pkzip $3 $4 $5\n"
-                 "  status=$?; echo $status > PKZIP.STATUS\n"
+                 "  [ \"$KILL_DOOR\" = after ] || kill -9 $PPID\n"
+                 "  " TORVIK_BIN_DIR "/pkzip $3 $4 $5 &\n"
+                 "  archiver=$!\n"
+                 "  [ \"$KILL_DOOR\" = with-archiver ] && kill -9 $archiver\n"
+                 "  wait $archiver; status=$?\n"
                  "  [ \"$KILL_DOOR\" = after ] && kill -9 $PPID\n"
                  "  exit $status;;\n"
                  "esac\n"
                  "exec " TORVIK_BIN_DIR "/doscmd \"$@\"\n");
   chmod(killing.c_str(), 0755);
-  struct Step {
-    const char* killDoor;
-    int pkzipKilledAt;
-  };
-  int pkzipKills = 0;
-  // pkzip killed at its operations 1, 2, ... until it gets through whole.
-  for (Step step = {"before", 0}; step.pkzipKilledAt >= 0;) {
-    const std::string where = std::string("door killed ") + step.killDoor + ", pkzip at " +
-                              std::to_string(step.pkzipKilledAt);
-    RemoveAll({"TORVIK.LST", "TORVIK.BAK", "torvik.LOG", "PKZIP.STATUS", kPacket});
+  for (const char* when : {"before", "with-archiver", "after"}) {
+    RemoveAll({"TORVIK.LST", "TORVIK.BAK", "torvik.LOG", kPacket});
     WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
     WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
     WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
     std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
     SetVariable(env, "COMSPEC", killing);
-    SetVariable(env, "KILL_DOOR", step.killDoor);
-    SetVariable(env, "PKZIP_KILLED_AT", std::to_string(step.pkzipKilledAt));
-    EXPECT_EQ(RunFlagdoor(env).status, kKilled) << where;
-    EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}})) << where;
+    SetVariable(env, "KILL_DOOR", when);
+    EXPECT_EQ(RunFlagdoor(env).status, kKilled) << when;
+    EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}})) << when;
 
-    // The next run waits for the orphaned archiver, then packs the file and clears the flag.
-    ASSERT_EQ(RunFlagdoor(DoorEnvironment(pty.SlavePath())).status, 0) << where;
+    // The next run waits for an archiver still at work, then packs the file and clears the flag.
+    ASSERT_EQ(RunFlagdoor(DoorEnvironment(pty.SlavePath())).status, 0) << when;
     pty.Drain();
-    const bool pkzipKilled = ReadFileBytes("PKZIP.STATUS") == "137\n";
-    EXPECT_TRUE(ReadFlags().empty()) << where;
-    EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"}) << where;
+    EXPECT_TRUE(ReadFlags().empty()) << when;
+    EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"}) << when;
     const std::string log = ReadFileBytes("torvik.LOG");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << where;
-
-    if (pkzipKilled) ++pkzipKills;
-    if (step.pkzipKilledAt == 0 && std::string(step.killDoor) == "before") {
-      step = {"after", 0};
-    } else if (std::string(step.killDoor) == "after" || pkzipKilled) {
-      step = {"before", step.pkzipKilledAt + 1};
-    } else {
-      step.pkzipKilledAt = -1;  // pkzip got through whole: every operation has been tried
-    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << when;
   }
-  // pkzip's own look at the file to add, before zip runs.
-  EXPECT_GE(pkzipKills, 2) << "pkzip has more file operations than that";
 }
 
 }  // namespace

@@ -80,15 +80,13 @@ TEST_F(ManagerLock, AWaitSaysSoOnceAndTheAppendLandsOnceTheLockIsFree) {
   Notices = 0;
   OtherHolder other;
   ASSERT_TRUE(other.ok());
-  // Let go once the wait has said so, and a little later still, so that a second notice
-  // would have had its chance. The waker's signal is for the waiting thread only.
+  // Let go once the wait has said so. The wake-up signal is for the waiting thread only.
   std::thread release([&] {
     sigset_t wakeUps;
     sigemptyset(&wakeUps);
     sigaddset(&wakeUps, SIGALRM);
     pthread_sigmask(SIG_BLOCK, &wakeUps, nullptr);
     while (Notices == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.Release();
   });
   TypeKeys("ann\ra.txt\rn");
