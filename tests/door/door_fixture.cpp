@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "door/door_run.h"
 #include "door/door_state.h"
@@ -141,8 +142,8 @@ namespace {
 // A program's arguments (its path first) and environment as the spawn calls take them.
 struct CommandLine {
   CommandLine(const std::string& path, const std::vector<std::string>& args,
-              const std::vector<std::string>& env)
-      : argStore{path}, envStore(env) {
+              std::vector<std::string> env)
+      : argStore{path}, envStore(std::move(env)) {
     argStore.insert(argStore.end(), args.begin(), args.end());
     for (auto& arg : argStore) argv.push_back(arg.data());
     argv.push_back(nullptr);

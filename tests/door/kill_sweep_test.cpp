@@ -164,7 +164,8 @@ TEST(KillSweep, TheDoorKilledDuringItsArchiverKeepsTheFlagForTheNextRun) {
                  "  set -- $1\n"
                  "  exec >/dev/null 2>&1\n"  // the dead door's pipe would end the script
                  "  [ \"$KILL_DOOR\" = after ] || kill -9 $PPID\n"
-                 "  " TORVIK_BIN_DIR "/pkzip $3 $4 $5 &\n"
+                 "  " TORVIK_BIN_DIR
+                 "/pkzip $3 $4 $5 &\n"
                  "  archiver=$!\n"
                  "  [ \"$KILL_DOOR\" = with-archiver ] && kill -9 $archiver\n"
                  "  wait $archiver; status=$?\n"
