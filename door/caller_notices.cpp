@@ -10,11 +10,13 @@
 
 namespace {
 
-// The echo goes to the port by redirection: the tail ends with the port's name.
+// The echo goes to the port by redirection: the tail ends with the port's name. A tail the
+// loader would cut (a port file deep in a node's folder) would name another file: not sent.
 void SendNotice(std::string_view command) {
   CountedString<255> tail;
   tail.Assign(command);
-  tail.Append(PortName);
+  tail.Append(PortTarget);
+  if (tail.Length() > kCommandTailLimit) return;
   RunCommand(tail);
 }
 
@@ -27,12 +29,13 @@ void ReportPortMissing() {
 // device becomes an empty file of that name, which then passes the test.
 bool OpenPortFile() {
   if (DosIsOpen(PortFile.file)) CheckIo(TextClose(PortFile));
-  return TextCreate(PortFile, PortName.View()) == kDosOk;
+  return TextCreate(PortFile, PortTarget.View()) == kDosOk;
 }
 
 }  // namespace
 
 void SendOpeningNotices() {
+  if (CallerIsLocal) return;
   if (!OpenPortFile()) {
     ReportPortMissing();
     return;
@@ -42,6 +45,7 @@ void SendOpeningNotices() {
 }
 
 void SendClosingNotices() {
+  if (CallerIsLocal) return;
   if (!OpenPortFile()) {
     ReportPortMissing();
     return;
@@ -51,8 +55,9 @@ void SendClosingNotices() {
 }
 
 void SendFlagFoundNotice() {
+  if (CallerIsLocal) return;
   DosFile port;
-  if (DosOpen(port, PortName.View(), DosAccess::Read) != kDosOk) {
+  if (DosOpen(port, PortTarget.View(), DosAccess::Read) != kDosOk) {
     ReportPortMissing();
     return;
   }

@@ -53,6 +53,7 @@ void RunDoor() {
   ClearWindow();
   DrawBanner();
   ReadConfiguration();
+  PrepareCallerLine();
   // Nothing has been drawn yet: the screen is drawn first when a program is started.
   LeaveScreenWhenPortIsConsole();
   // A linked list would become a plain file at the first compaction: nothing is touched.

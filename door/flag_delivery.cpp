@@ -68,12 +68,12 @@ void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
 // would cut, or a packet name that lost some of its ".QWK", is never run.
 bool PackServedFile() {
   if (!PacketNameWhole) return false;
-  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
+  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketPath.View())) {
     return false;
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  AppendArchiverName(tail, PacketName.View());
+  AppendArchiverName(tail, PacketPath.View());
   tail.Append(' ');
   AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");
@@ -86,10 +86,10 @@ bool PackServedFile() {
 // leave the list, so that a power cut costs at most a second sending.
 bool FlushPacket() {
   DosFile packet;
-  if (DosOpen(packet, PacketName.View(), DosAccess::Read) != kDosOk) return false;
+  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != kDosOk) return false;
   const int flushed = DosCommit(packet);
   const int closed = DosClose(packet);
-  return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketName.View()) == kDosOk;
+  return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketPath.View()) == kDosOk;
 }
 
 // True when a record of `key` is in the list as it is now.
@@ -193,7 +193,7 @@ CountedString<40> CallerKey() {
 }
 
 void PacketKey(char (&key)[kHostPathMax]) {
-  const std::string_view name = PacketName.View();
+  const std::string_view name = PacketPath.View();
   ResolvedName resolved;
   char folder[PATH_MAX];
   if (ResolveDosName(name, resolved) == kDosOk && resolved.kind == DosNameKind::File) {

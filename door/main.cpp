@@ -6,7 +6,6 @@
 #include "door/door_arguments.h"
 #include "door/door_run.h"
 #include "platform/dos_file.h"
-#include "platform/inherited_port.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list_lock.h"
@@ -14,7 +13,6 @@
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);
   CatchFileSizeLimit();
-  KeepStandardOutputForPorts();
   ConsoleStartUp();
   // The C library reads the time zone, into memory of its own, the first time local time is
   // asked for. Doing it here, during start-up, leaves the run itself (the log's time stamp

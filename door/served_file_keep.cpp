@@ -5,6 +5,7 @@
 
 #include "door/delivery_log.h"
 #include "door/door_state.h"
+#include "door/drop_files.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/program_end.h"
@@ -30,9 +31,11 @@ bool NamesServedFile(const CountedString<35>& name) {
 }
 
 bool IsOwnFile() {
+  CountedString<255> veldra;
+  (void)NodeFileName("VELDRA.CFG", veldra);
   const std::string_view own[] = {kFlagListName,     kFlagListBackupName, kFlagListNewName,
-                                  kFlagListLockName, kDeliveryLogName,    "SFDOORS.DAT",
-                                  "VELDRA.CFG",      PacketName.View()};
+                                  kFlagListLockName, kDeliveryLogName,    DropFilePath.View(),
+                                  veldra.View(),     PacketPath.View()};
   for (const std::string_view name : own) {
     if (DosSameFile(name, ServedFile.View())) return true;
   }

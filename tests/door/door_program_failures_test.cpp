@@ -79,7 +79,7 @@ class DoorNotSent : public DoorProgramTest, public ::testing::WithParamInterface
 TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
   const NotSentCase& c = GetParam();
   WriteFileBytes("VELDRA.CFG", VeldraCfg(c.packetBase));
-  if (!c.withComspec) RemoveVariable(env, "COMSPEC");
+  if (!c.withComspec) SetVariable(env, "COMSPEC", "");
   WriteFileBytes(c.file, "a");
   const std::vector<Flag> flags = {{"JOHN DOE", c.file, "YES"}};
   WriteFlagList(flags);
@@ -101,7 +101,10 @@ TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Door, DoorNotSent,
     ::testing::Values(
-        NotSentCase{"no_comspec", "JOHNBBS", "A.TXT", false},
+        NotSentCase{"empty_comspec", "JOHNBBS", "A.TXT", false},
+        // A packet name with nothing before ".QWK" would be a hidden file nobody sends.
+        NotSentCase{"empty_line5", "", "A.TXT", true},
+        NotSentCase{"folder_only_line5", "QWK\\", "A.TXT", true},
         NotSentCase{"archiver_fails", "NODIR/JOHNBBS", "A.TXT", true},
         NotSentCase{"file_with_greater", "JOHNBBS", "A>B.TXT", true},
         NotSentCase{"file_with_less", "JOHNBBS", "A<B.TXT", true},

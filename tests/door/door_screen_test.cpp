@@ -148,7 +148,7 @@ TEST_F(DoorScreenTest, NameThatWouldRedirectIsNotSent) {
 }
 
 TEST_F(DoorScreenTest, NoComspecShowsNothingAboutIt) {
-  ScopedVariable none("COMSPEC", nullptr);
+  ScopedVariable none("COMSPEC", "");
   WriteFlagList({});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
