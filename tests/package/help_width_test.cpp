@@ -1,7 +1,6 @@
 // Every program's --help fits an 80-column terminal, the installed README's path included.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -18,10 +17,6 @@ size_t Columns(const std::string& line) {
   return columns;
 }
 
-// flagdoor's help is being reworded with its new options; it is wider than 80 columns until
-// that lands, and is only reported here, not failed.
-const std::set<std::string> kBeingReworded = {"flagdoor"};
-
 class HelpWidth : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HelpWidth, EveryLineFitsEightyColumns) {
@@ -33,9 +28,6 @@ TEST_P(HelpWidth, EveryLineFitsEightyColumns) {
   std::string wide;
   for (std::string line; std::getline(lines, line);) {
     if (Columns(line) > 80) wide += std::to_string(Columns(line)) + ": " + line + "\n";
-  }
-  if (!wide.empty() && kBeingReworded.contains(program)) {
-    GTEST_SKIP() << program << " --help has lines wider than 80 columns:\n" << wide;
   }
   EXPECT_EQ(wide, "") << program << " --help has lines wider than 80 columns";
 }
