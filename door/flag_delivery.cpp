@@ -1,11 +1,13 @@
 #include "door/flag_delivery.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "door/caller_notices.h"
-#include "door/delivery_log.h"
 #include "door/door_state.h"
 #include "door/run_command.h"
 #include "door/served_file_keep.h"
@@ -15,12 +17,8 @@
 #include "shared/console/console.h"
 #include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
-#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
-
-// Set once the archiver has packed ServedFile: only a file that was sent is ever erased.
-bool ServedFileSent = false;
 
 // The key of the compaction after a delivery: the caller's name as a UserName holds it (cut
 // to 30 characters) and the file served.
@@ -28,6 +26,13 @@ struct ServedFlagKey {
   CountedString<30> userName;
   CountedString<35> fileToSend;
 };
+
+ServedFlagKey ServedKey() {
+  ServedFlagKey key;
+  key.userName.Assign(CallerName);
+  key.fileToSend.Assign(ServedFile);
+  return key;
+}
 
 bool KeepOtherFlags(const FlagRecord& record, const void* key) {
   const auto& served = *static_cast<const ServedFlagKey*>(key);
@@ -95,21 +100,40 @@ PackFailure PackServedFile() {
   return {};
 }
 
+// The packet and the folder entry the archiver made for it, on the disk: only then may the flag
+// leave the list, so that a power cut costs at most a second sending.
+bool FlushPacket() {
+  DosFile packet;
+  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != kDosOk) return false;
+  const int flushed = DosCommit(packet);
+  const int closed = DosClose(packet);
+  return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketPath.View()) == kDosOk;
+}
+
+// True when a record of `key` is in the list as it is now.
+bool ServedFlagListed(const ServedFlagKey& key) {
+  const int opened = OpenExistingFlagList();
+  if (opened == kDosFileNotFound) return false;  // D erased the list meanwhile
+  CheckIo(opened);
+  int64_t count = 0;
+  CheckIo(CountWholeFlags(count));
+  bool listed = false;
+  for (int64_t i = 0; i < count && !listed; ++i) {
+    CheckIo(ReadFlag());
+    listed = !KeepOtherFlags(FlagBuffer, &key);
+  }
+  CheckIo(CloseFlagList());
+  return listed;
+}
+
 }  // namespace
 
-void FindCallerFlag() {
-  // The list is the door's alone from its scan until the delivery is complete (archiver,
-  // compaction, delete check, log line), so no other program changes it in between.
-  LockFlagList();
+CallerFlagSearch FindCallerFlag() {
   CheckIo(OpenFlagList());
   ServedFile.Clear();
   DeleteAfterSending = false;
   int16_t count = 0;
   CheckIo(CountFlags(count));
-  WriteText("Entries: ");
-  WriteNumber(count);
-  EndLine();
-
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
     CheckIo(ReadFlag());
@@ -119,70 +143,100 @@ void FindCallerFlag() {
     }
   }
   CheckIo(CloseFlagList());
-  if (ServedFile.Empty()) {
-    UnlockFlagList();
-    return;
-  }
+  return CallerFlagSearch{count, !ServedFile.Empty()};
+}
 
+void ShowServedFlag(const CallerFlagSearch& search) {
+  WriteText("Entries: ");
+  WriteNumber(search.entries);
+  EndLine();
+  if (!search.found) return;
   WriteText("Name: ");
   WriteText(CallerName);
   WriteText("    File Being Processed: ");
   WriteText(ServedFile);
   EndLine();
   SendFlagFoundNotice();
-  SendServedFile();
-  UnlockFlagList();
 }
 
-void SendServedFile() {
-  // The existence test: a file that cannot be opened for reading and writing (missing,
-  // read-only, held elsewhere) counts as missing.
+bool ServedFileOpens() {
+  // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
+  // counts as missing.
   DosFile served;
-  ServedFileSent = false;
-  if (const int code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite); code != kDosOk) {
-    ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
-                ServedFile.View(),
-                {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
-                 " for it are cleared"},
-                true);
-    ClearServedFlag();
-    EndProgram(0);
+  const int code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
+  if (code == kDosOk) {
+    CheckIo(DosClose(served));
+    return true;
   }
-  CheckIo(DosClose(served));
+  ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
+              ServedFile.View(),
+              {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
+               " for it are cleared"},
+              true);
+  return false;
+}
 
-  if (const PackFailure failure = PackServedFile(); !failure.why.empty()) {
+Delivery SendServedFile() {
+  const PackFailure failure = PackServedFile();
+  const bool packed = failure.why.empty();
+  if (!packed || !FlushPacket()) {
+    const bool said = !failure.childSaid.empty();
     ShowWarning({ServedFile.View(), " Not Sent! Flag Kept."}, ServedFile.View(),
-                {"not sent, the flag is kept: ", failure.why, failure.childSaid.empty() ? "" : " (",
-                 failure.childSaid, failure.childSaid.empty() ? "" : ")"});
-    return;
+                {"not sent, the flag is kept: ",
+                 packed ? "the packet could not be flushed to the disk" : failure.why,
+                 said ? " (" : "", failure.childSaid, said ? ")" : ""});
+    return Delivery::NotSent;
   }
   WriteText(ServedFile);
   WriteText(" Successfully Sent to ");
   WriteText(CallerName);
   EndLine();
-  ServedFileSent = true;
-  ClearServedFlag();
-  WriteDeliveryLog();
+  return Delivery::Sent;
 }
 
-void ClearServedFlag() {
-  ServedFlagKey key;
-  key.userName.Assign(CallerName);
-  key.fileToSend.Assign(ServedFile);
+void ClearServedFlag(Delivery delivery) {
+  const ServedFlagKey key = ServedKey();
+  if (!ServedFlagListed(key)) return;
   CheckIo(CompactFlagList(KeepOtherFlags, &key));
-  if (!DeleteAfterSending) return;
   // Another flag for the same file keeps it, and so does being one of the door's own files.
-  if (ServedFileMustStay()) DeleteAfterSending = false;
-
+  if (!DeleteAfterSending || ServedFileMustStay()) return;
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
-  if (!DeleteAfterSending) return;
-  const int erased = ServedFileSent ? DosErase(ServedFile.View()) : kDosOk;
-  if (!ServedFileSent || erased != kDosOk) {
-    ShowWarning(
-        {"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
-        {"not erased after sending: ",
-         ServedFileSent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
+  const bool sent = delivery == Delivery::Sent;
+  const int erased = sent ? DosErase(ServedFile.View()) : kDosOk;
+  if (!sent || erased != kDosOk) {
+    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
+                {"not erased after sending: ",
+                 sent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
   }
+}
+
+CountedString<40> CallerKey() {
+  return CallerName;
+}
+
+void PacketKey(char (&key)[kHostPathMax]) {
+  const std::string_view name = PacketPath.View();
+  ResolvedName resolved;
+  char folder[PATH_MAX];
+  if (ResolveDosName(name, resolved) == kDosOk && resolved.kind == DosNameKind::File) {
+    char* slash = std::strrchr(resolved.host, '/');
+    const char* base = slash ? slash + 1 : resolved.host;
+    if (slash) *slash = '\0';
+    const char* within = !slash ? "." : (slash == resolved.host ? "/" : resolved.host);
+    // realpath into a buffer of PATH_MAX allocates nothing.
+    if (realpath(within, folder) != nullptr &&
+        std::strlen(folder) + std::strlen(base) + 2 < kHostPathMax) {
+      size_t length = std::strlen(folder);
+      std::memcpy(key, folder, length);
+      key[length++] = '/';
+      for (const char* ch = base; *ch; ++ch) key[length++] = DosUpper(*ch);
+      key[length] = '\0';
+      return;
+    }
+  }
+  const size_t length = name.size() < kHostPathMax ? name.size() : kHostPathMax - 1;
+  std::memcpy(key, name.data(), length);
+  key[length] = '\0';
 }

@@ -196,14 +196,17 @@ int ListWord(const WordLine& line) {
   const int found = ListFound();
   if (found < 0) return kWordRefused;
   const bool noList = found == 0;
-  const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
+  const int count = noList ? 0 : OpenListToRead();
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
   for (int i = 0; i < count; ++i) {
     CheckIo(ReadFlag());
     if (!oneUser || !KeepOtherUsers(FlagBuffer, &nameToList)) WriteFlagListing(FlagBuffer);
   }
-  if (!noList) LetGoOfList();
+  if (!noList) {
+    SetFileInHand(kFlagListName);
+    CheckIo(CloseFlagList());
+  }
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@ char FileInHand[81] = "TORVIK.LST";
 void WriteStandardError(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;  // the wake-up of a lock wait, say
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }

@@ -61,6 +61,32 @@ int OpenListUnderLock(std::initializer_list<const char*> changed) {
   return count;
 }
 
+int OpenListToRead() {
+  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
+  LockFlagListToRead();
+  SetFileInHand(kFlagListName);
+  const int code = OpenFlagListToRead();
+  if (code == kDosFileNotFound) {
+    // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
+    // forward changes the board, so it is done as any change is.
+    UnlockFlagList();
+    LockFlagList();
+    CheckIo(OpenFlagList());
+  } else if (code != kDosOk) {
+    UnlockFlagList();
+    CheckIo(code);
+  }
+  // Counted under the lock, so that no append is caught half way.
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
+  UnlockFlagList();
+  if (count < 0) {
+    CheckIo(CloseFlagList());
+    return Complain(-1, kFlagListName, ": more than 32767 records");
+  }
+  return count;
+}
+
 namespace {
 
 // 1 when the name exists, 0 when it (or its path) is not found, -1 after a report of any

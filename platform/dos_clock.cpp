@@ -36,3 +36,9 @@ DosDate GetDosDate() {
 DosTime GetDosTime() {
   return ReadClock().time;
 }
+
+long long DosSteadyMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}

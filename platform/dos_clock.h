@@ -13,6 +13,8 @@ struct DosTime {
 
 DosDate GetDosDate();
 DosTime GetDosTime();
+// Milliseconds on a clock that only goes forward (not the time of day): for measuring waits.
+long long DosSteadyMilliseconds();
 
 // A clock in place of the system's: fills both and returns true, or returns false to leave the
 // reading to the system clock. Only tests and the test builds of the programs set one

@@ -160,6 +160,14 @@ int DosFileStatus(std::string_view dosName) {
   return Existence(dosName, true);
 }
 
+bool DosIsSymbolicLink(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  struct stat info {};
+  return lstat(resolved.host, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool DosIsReadOnly(std::string_view dosName) {
   struct stat info {};
   return FileIdentity(dosName, info) && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);

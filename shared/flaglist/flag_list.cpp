@@ -67,6 +67,18 @@ int RollForwardCutOffCompaction() {
   return code != kDosOk ? code : DosCommitDirectory(kFlagListName);
 }
 
+// Opens the existing list without creating it; on failure the list stays closed.
+int OpenListFor(DosAccess access) {
+  FlagListWritten = false;
+  const int code = DosOpen(FlagList, kFlagListName, access);
+  if (code != kDosOk) {
+    FlagList = DosFile{};
+  } else {
+    StartAtFirstRecord();
+  }
+  return code;
+}
+
 }  // namespace
 
 namespace flag_list_detail {
@@ -129,14 +141,15 @@ int OpenFlagList() {
 }
 
 int OpenExistingFlagList() {
-  FlagListWritten = false;
-  const int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
-  if (code != kDosOk) {
-    FlagList = DosFile{};
-  } else {
-    StartAtFirstRecord();
-  }
-  return code;
+  return OpenListFor(DosAccess::ReadWrite);
+}
+
+bool FlagListIsLinked() {
+  return DosIsSymbolicLink(kFlagListName);
+}
+
+int OpenFlagListToRead() {
+  return OpenListFor(DosAccess::Read);
 }
 
 int CountWholeFlags(int64_t& count) {

@@ -13,6 +13,13 @@ extern FlagRecord FlagBuffer;
 constexpr const char* kFlagListName = "TORVIK.LST";
 constexpr const char* kFlagListNewName = "TORVIK.NEW";
 constexpr const char* kFlagListBackupName = "TORVIK.BAK";
+// A TORVIK.LST that is a symbolic link is refused by every program: the first rewrite would
+// put a plain file in the link's place and split the boards silently. Nodes share a board by
+// running in its folder, with their own files in a node folder (flagdoor --node DIR).
+bool FlagListIsLinked();
+constexpr const char* kFlagListLinkedText =
+    "TORVIK.LST is a symbolic link; nodes share a board by running in its folder: "
+    "cd BOARD && flagdoor --node NODEDIR";
 // The most records our programs let the list hold: the count is a signed 16-bit number.
 constexpr int kFlagListMaxRecords = 32767;
 
@@ -28,6 +35,9 @@ constexpr int kFlagListMaxRecords = 32767;
 // Opens TORVIK.LST for reading and writing without creating it; on failure the list stays
 // closed (a later CountFlags then gives 103).
 [[nodiscard]] int OpenExistingFlagList();
+// Opens TORVIK.LST for reading only, creating and rolling forward nothing: for a reader who
+// may not write the board. On failure the list stays closed.
+[[nodiscard]] int OpenFlagListToRead();
 // The file's size / 71, rounded down, as a signed 16-bit number.
 [[nodiscard]] int CountFlags(int16_t& count);
 // The same count of whole records, not cut to 16 bits: for a longer list made elsewhere.

@@ -3,7 +3,10 @@
 // real flagdoor, and running the door in-process against the console model.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +70,16 @@ std::string WithSeams(const std::string& program);
 ProgramRun RunFlagdoor(const std::vector<std::string>& env);
 // The same for the door as shipped, without the seams.
 ProgramRun RunShippedFlagdoor(const std::vector<std::string>& env);
+// A program run in the background, its standard output on `out` (/dev/null for -1) and its
+// standard error on /dev/null; -1 when it did not start. StartFlagdoor starts the door so.
+pid_t StartBinary(const std::string& path, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env, int out = -1);
+pid_t StartFlagdoor(const std::vector<std::string>& env);
+// Its exit status (128 + the signal for a program that a signal ended); -1 when it had not
+// ended within `seconds`, after which it is killed.
+int WaitForProgram(pid_t pid, double seconds = 30);
+// Waits for `condition` to hold, looking every few milliseconds, at most `seconds`.
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 10);
 // The names in a ZIP archive, in archive order, as `unzip -l` lists them; none when missing.
 std::vector<std::string> PacketEntries(const std::string& packet);
 

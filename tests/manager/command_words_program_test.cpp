@@ -1,9 +1,12 @@
 // flagmgr with a command word, run as a program: every refusal of a bad command line or of
 // what the list cannot take, with its message and status; what the words write and print.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -281,6 +284,16 @@ TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), record);
 }
 
+// A Unix socket's file at `path` in the working directory, left there when the socket closes.
+void BindSocketFile(const char* path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
 // What stands where a file belongs is named for what it is, and a FIFO is never waited on:
 // opened for reading alone, it would wait for a writer for ever.
 TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
@@ -298,10 +311,10 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
        [] { mkfifo("TORVIK.LST", 0644); },
        {"list"},
        "TORVIK.LST: not a regular file (a FIFO)"},
-      {"the null device as the list",
-       [] { symlink("/dev/null", "TORVIK.LST"); },
+      {"a socket as the list",
+       [] { BindSocketFile("TORVIK.LST"); },
        {"clear", "bob"},
-       "TORVIK.LST: not a regular file (a character device)"},
+       "TORVIK.LST: not a regular file (a socket)"},
       {"a folder as the list",
        [] { mkdir("TORVIK.LST", 0755); },
        {"list"},
@@ -367,15 +380,14 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
   } const cases[] = {
       {"TORVIK.LST", {"add", "ann", "report.txt"}},
       {"TORVIK.LST", {"add-group", "2", "report.txt"}},
-      {"TORVIK.LST", {"list"}},
       {"TORVIK.LST", {"clear", "bob"}},
       // Either would stop the rewrite of clear half way.
       {"TORVIK.BAK", {"clear", "bob"}},
       {"TORVIK.NEW", {"clear", "bob"}},
-      // The lock file, which every word opens for reading and writing before the list.
+      // The lock file, which every word that changes the list opens for reading and writing
+      // before the list.
       {"TORVIK.LCK", {"add", "ann", "report.txt"}},
       {"TORVIK.LCK", {"add-group", "2", "report.txt"}},
-      {"TORVIK.LCK", {"list"}},
       {"TORVIK.LCK", {"clear", "bob"}},
   };
   for (const auto& c : cases) {
@@ -388,6 +400,19 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list) << c.readOnly << " " << c.args[0];
     std::filesystem::remove(c.readOnly);
+  }
+}
+
+// list only reads: a read-only list or lock file is listed as any other.
+TEST_F(CommandWords, ListReadsAReadOnlyListAndLockFile) {
+  for (const char* readOnly : {"TORVIK.LST", "TORVIK.LCK"}) {
+    WriteFileBytes("TORVIK.LST", RecordBytes("BOB", "REPORT.TXT", "NO"));
+    WriteFileBytes("TORVIK.LCK", "");
+    MakeReadOnly(readOnly);
+    const ToolRun run = Flagmgr({"list"});
+    EXPECT_EQ(run.status, 0) << readOnly << ": " << run.err;
+    EXPECT_EQ(run.out, "BOB\tNO\tREPORT.TXT\n") << readOnly;
+    std::filesystem::remove(readOnly);
   }
 }
 
