@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test bench test-sanitize test-nfs fuzz tidy format clean install deb
+.PHONY: all deps build run test bench test-sanitize test-nfs fuzz tidy format format-check clean install uninstall deb
 
 all: build
 
@@ -43,21 +43,26 @@ bench:
 	@scripts/bench.sh build-bench
 
 # flagmgr and flagdoor to PREFIX/bin, doscmd and pkzip to PREFIX/libexec/torvik, the man pages
-# and the README.
-install: build
-	@target="$(DESTDIR)$(PREFIX)"; probe="$$target"; \
-	while [ ! -e "$$probe" ]; do probe=$$(dirname "$$probe"); done; \
-	if [ ! -w "$$probe" ]; then \
-	  echo "make install: $$probe is not writable for you; run: sudo make install PREFIX=$(PREFIX)" >&2; \
-	  exit 1; fi
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) >/dev/null
-	@echo "Installed under $(DESTDIR)$(PREFIX): bin/flagmgr, bin/flagdoor, libexec/torvik/doscmd, libexec/torvik/pkzip"
+# and the README, from what `make` built: install brings that build up to date as the user it
+# belongs to, so `sudo make install` leaves no file of root's in the tree, and builds nothing
+# from scratch. uninstall takes away what install put down.
+install:
+	@scripts/install.sh install "$(BUILD)" "$(PREFIX)" "$(DESTDIR)"
 
-# The Debian package of the same, under /usr, in build-deb/.
+uninstall:
+	@scripts/install.sh uninstall "$(PREFIX)" "$(DESTDIR)"
+
+# The Debian package of the same, under /usr, in build-deb/, with its debug symbols in a
+# package of their own, both checked by lintian. The debug information names the sources by
+# their path in this tree (manager/main.cpp), wherever the tree stands.
+DEB_PREFIX_MAPS = -ffile-prefix-map=$(CURDIR)/= -ffile-prefix-map=$(CURDIR)/build-deb=
 deb:
 	@$(MAKE) --no-print-directory build BUILD=build-deb PREFIX=/usr \
-	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_TESTS=OFF"
-	@scripts/make-deb.sh build-deb build-deb/
+	  CMAKE_FLAGS="-DTORVIK_TESTS=OFF '-DCMAKE_CXX_FLAGS=$(DEB_PREFIX_MAPS)' $(CMAKE_FLAGS)"
+	@scripts/make-deb.sh build-deb build-deb/ >build-deb/packages
+	@cat build-deb/packages
+	@scripts/install-deps.sh deb
+	@lintian --fail-on error $$(cat build-deb/packages)
 
 # libFuzzer harnesses, built with clang in a folder of their own; each runs FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
@@ -77,7 +82,14 @@ tidy:
 	@scripts/tidy.sh build-tidy $(JOBS)
 
 format:
+	@scripts/install-deps.sh format
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Every tracked source as .clang-format lays it out: each one that is not is named, with
+# status 1 (make format lays them out).
+format-check:
+	@scripts/install-deps.sh format
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build build-sanitize build-bench build-deb build-fuzz build-tidy build-nfs

@@ -20,6 +20,7 @@
 
 #include "bench/bench_dir.h"
 #include "bench/ratio_reporter.h"
+#include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 
 extern char** environ;
@@ -30,8 +31,18 @@ constexpr const char* kCopyName = "COPY.LST";
 
 CountedString<30> LeavingUser;
 
-bool KeepAllButLeavingUser(const FlagRecord& record) {
-  return !(record.UserName == LeavingUser);
+bool KeepAllButLeavingUser(const FlagRecord& record, const void* leavingUser) {
+  return !(record.UserName == *static_cast<const CountedString<30>*>(leavingUser));
+}
+
+void Require(int code) {
+  if (code != kDosOk) throw std::runtime_error("a file operation failed");
+}
+
+int16_t ListCount() {
+  int16_t count = 0;
+  Require(CountFlags(count));
+  return count;
 }
 
 // `records` flags of different users for the same few files; the one in the middle belongs to
@@ -78,10 +89,10 @@ void BM_Scan(benchmark::State& state) {
   BenchDir dir;
   WriteList(ListBytes(records));
   for (auto _ : state) {
-    OpenFlagList();
-    const int16_t count = CountFlags();
-    for (int i = 0; i < count; ++i) ReadFlag();
-    CloseFlagList();
+    Require(OpenFlagList());
+    const int16_t count = ListCount();
+    for (int i = 0; i < count; ++i) Require(ReadFlag());
+    Require(CloseFlagList());
     benchmark::DoNotOptimize(FlagBuffer);
   }
   SetCounters(state, records, records);
@@ -100,10 +111,10 @@ void BM_Append(benchmark::State& state) {
   FlagBuffer.DeleteFlag.Assign("NO");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    OpenFlagList();
-    SeekFlag(CountFlags());
-    WriteFlag();
-    CloseFlagList();
+    Require(OpenFlagList());
+    Require(SeekFlag(ListCount()));
+    Require(WriteFlag());
+    Require(CloseFlagList());
     state.SetIterationTime(SecondsSince(start));
     if (truncate(kFlagListName, size) != 0) state.SkipWithError("cannot cut the list back");
   }
@@ -118,7 +129,7 @@ void BM_Compact(benchmark::State& state) {
   for (auto _ : state) {
     WriteList(list);
     const auto start = std::chrono::steady_clock::now();
-    CompactFlagList(KeepAllButLeavingUser);
+    Require(CompactFlagList(KeepAllButLeavingUser, &LeavingUser));
     state.SetIterationTime(SecondsSince(start));
   }
   SetCounters(state, records, records);

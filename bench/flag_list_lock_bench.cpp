@@ -1,5 +1,6 @@
 // What the lock and the flushes cost: the flag list work of one append (A) and of one delivery
-// (the door's scan, its compaction and its log line), each done as the programs do it now
+// (the door's scan, its look that the flag is still there, its compaction and its log line),
+// each done as the programs do it now
 // (under the lock, with the append, the new list, the directory and the log line flushed to
 // the disk) and the same work without lock or flush (the same block transfers, the
 // compaction's old two renames), side by side in one run. The ratio of
@@ -29,7 +30,7 @@ namespace {
 CountedString<30> Caller;
 CountedString<35> Served;
 
-bool KeepOthers(const FlagRecord& record) {
+bool KeepOthers(const FlagRecord& record, const void* /*key*/ = nullptr) {
   return !(record.UserName == Caller) || !(record.FileToSend == Served);
 }
 
@@ -121,20 +122,34 @@ void PlainDelivery() {
 
 void GuardedAppend() {
   LockFlagList();
-  OpenFlagList();
-  SeekFlag(CountFlags());
-  WriteFlag();
-  CloseFlagList();
+  Require(OpenFlagList());
+  int16_t count = 0;
+  Require(CountFlags(count));
+  Require(SeekFlag(count));
+  Require(WriteFlag());
+  Require(CloseFlagList());
   UnlockFlagList();
 }
 
+// The door's two holds of the list lock: the scan; then the look that the served flag is still
+// there, the compaction and the log line.
 void GuardedDelivery() {
   LockFlagList();
-  OpenFlagList();
-  const int16_t count = CountFlags();
-  for (int i = 0; i < count; ++i) ReadFlag();
-  CloseFlagList();
-  CompactFlagList(KeepOthers);
+  Require(OpenFlagList());
+  int16_t count = 0;
+  Require(CountFlags(count));
+  for (int i = 0; i < count; ++i) Require(ReadFlag());
+  Require(CloseFlagList());
+  UnlockFlagList();
+  LockFlagList();
+  Require(OpenFlagList());
+  bool listed = false;
+  for (int i = 0; i < count && !listed; ++i) {
+    Require(ReadFlag());
+    listed = !KeepOthers(FlagBuffer, nullptr);
+  }
+  Require(CloseFlagList());
+  if (listed) Require(CompactFlagList(KeepOthers, nullptr));
   TextFile log;
   if (TextAppend(log, "torvik.LOG") != kDosOk) Require(TextCreate(log, "torvik.LOG"));
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));

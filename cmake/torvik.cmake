@@ -37,15 +37,25 @@ function(torvik_static_link name)
   endif()
 endfunction()
 
-# torvik_test(NAME DIR [DEPS...]): one GoogleTest program of DIR/*.cpp, its tests discovered.
+# torvik_test(NAME DIR [DEPS...]): one GoogleTest program of DIR/*.cpp, its tests discovered,
+# with the environment seams of tests/seams (TORVIK_CLOCK and the like) that the shipped
+# programs leave out.
 function(torvik_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(sources)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} torvik_test_seams GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
       TORVIK_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
       TORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+    # Beside, not among, the programs of build/bin: those carry no test seam.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    # Every test has a time limit, generous but finite, so that a hang fails the run instead of
+    # stalling it. A suite named Stress is a stress test: labelled `stress` (ctest -L stress
+    # runs it alone, ctest -LE stress skips it) and given longer.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
+      TEST_FILTER "-Stress.*" PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
+      TEST_FILTER "Stress.*" PROPERTIES TIMEOUT 600 LABELS stress)
   endif()
 endfunction()

@@ -4,37 +4,48 @@
 
 #include "door/door_state.h"
 #include "door/run_command.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 
 namespace {
 
-// The echo goes to the port by redirection: the tail ends with the port's name.
+// The echo goes to the port by redirection: the tail ends with the port's name. A tail the
+// loader would cut (a port file deep in a node's folder) would name another file: not sent.
 void SendNotice(std::string_view command) {
   CountedString<255> tail;
   tail.Assign(command);
-  tail.Append(PortName);
+  tail.Append(PortTarget);
+  if (tail.Length() > kCommandTailLimit) return;
   RunCommand(tail);
 }
 
-void ReportPortMissing() {
-  WriteText("Com Port not available!");
-  EndLine();
+// The cause names the device the port stands for, so that the sysop sees which TORVIK_COMn
+// to set.
+void ReportPortMissing(int code) {
+  static char host[kHostPathMax];  // a host path; kept out of the stack
+  const bool device = DosDeviceHost(PortTarget.View(), host, sizeof host);
+  ShowWarning({"Com Port not available!"}, PortName.View(),
+              {"port not available (", device ? host : PortTarget.View(), ": ",
+               DescribeDosFailure(code, PortTarget.View()), "); the caller's notice was skipped"});
 }
 
 // Opens PortFile the way a file is created: a device is opened as it is, and a name that is no
-// device becomes an empty file of that name, which then passes the test.
-bool OpenPortFile() {
+// device becomes an empty file of that name, which then passes the test. The DOS code.
+int OpenPortFile() {
   if (DosIsOpen(PortFile.file)) CheckIo(TextClose(PortFile));
-  return TextCreate(PortFile, PortName.View()) == kDosOk;
+  return TextCreate(PortFile, PortTarget.View());
 }
 
 }  // namespace
 
 void SendOpeningNotices() {
-  if (!OpenPortFile()) {
-    ReportPortMissing();
+  if (CallerIsLocal) return;
+  if (const int code = OpenPortFile(); code != kDosOk) {
+    ReportPortMissing(code);
     return;
   }
   SendNotice("/c echo .> ");
@@ -42,8 +53,9 @@ void SendOpeningNotices() {
 }
 
 void SendClosingNotices() {
-  if (!OpenPortFile()) {
-    ReportPortMissing();
+  if (CallerIsLocal) return;
+  if (const int code = OpenPortFile(); code != kDosOk) {
+    ReportPortMissing(code);
     return;
   }
   SendNotice("/c echo *** TORVIK Done! > ");
@@ -51,9 +63,10 @@ void SendClosingNotices() {
 }
 
 void SendFlagFoundNotice() {
+  if (CallerIsLocal) return;
   DosFile port;
-  if (DosOpen(port, PortName.View(), DosAccess::Read) != kDosOk) {
-    ReportPortMissing();
+  if (const int code = DosOpen(port, PortTarget.View(), DosAccess::Read); code != kDosOk) {
+    ReportPortMissing(code);
     return;
   }
   CheckIo(DosClose(port));

@@ -1,5 +1,6 @@
 // The caller notices: lines echoed to the caller's port through the command interpreter, each
-// after a test that the port device can be opened.
+// after a test that the port device can be opened. A local session (the drop file says so)
+// has no caller's line and gets none.
 #pragma once
 
 // Opens PortFile for writing and, when that works, sends the two opening notices; otherwise

@@ -1,64 +1,95 @@
 #include "door/configuration.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "door/door_state.h"
+#include "door/drop_files.h"
+#include "platform/device_write.h"
+#include "platform/dos_error.h"
+#include "platform/dos_failure_words.h"
+#include "platform/dos_path.h"
+#include "platform/inherited_port.h"
 #include "platform/program_end.h"
-#include "platform/text_file.h"
-#include "platform/text_line.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 
 namespace {
 
-TextFile ConfigFile;
-
-template <int Capacity>
-void ReadLineInto(CountedString<Capacity>& value) {
-  ReadTextLine(ConfigFile, value);
-}
-
-void SkipLines(int count) {
-  CountedString<1> ignored;
-  for (int i = 0; i < count; ++i) ReadLineInto(ignored);
-}
-
-[[noreturn]] void HaltMissing(std::string_view message) {
-  WriteText(message);
-  Bell();
-  EndLine();
+// The file is named as the screen names it; the cause by the path that was tried.
+[[noreturn]] void HaltMissing(std::string_view file, std::string_view path, int code) {
+  ShowWarning({file, " not found, TORVIK Halting!!!"}, path,
+              {DescribeDosFailure(code, path), "; nothing done"}, true);
   EndProgram(0);
+}
+
+std::string_view BaseName(std::string_view name) {
+  const size_t cut = name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
 }  // namespace
 
-bool MakePacketName(const CountedString<255>& line, CountedString<40>& packet) {
-  constexpr std::string_view kExtension = ".QWK";
-  packet.Assign(line.View().substr(0, 40));
-  packet.Append(kExtension);
-  return static_cast<size_t>(line.Length()) + kExtension.size() <= 40;
+void ReadConfiguration() {
+  CountedString<255> packetLine;
+  bool veldraOpened = false;
+  const int veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
+  // VELDRA.CFG wins where it is there; without it only --packet names the packet.
+  if (veldraOpened) {
+    CheckIo(veldra);
+  } else if (PacketOption.empty()) {
+    CountedString<255> veldraPath;
+    (void)NodeFileName("VELDRA.CFG", veldraPath);
+    HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
+  }
+
+  DropFile drop;
+  (void)FindDropFile(drop);
+  bool dropOpened = false;
+  const int read = ReadDropFile(drop, &dropOpened);
+  if (!dropOpened) HaltMissing(BaseName(drop.path.View()), drop.path.View(), read);
+  CheckIo(read);
+
+  PacketFault fault = PacketFault::None;
+  if (!veldraOpened) fault = ExpandPacketOption(PacketOption, drop, packetLine);
+  const PacketFault named = MakePacketName(packetLine, PacketName);
+  if (fault == PacketFault::None) fault = named;
+  PacketNameWhole = fault == PacketFault::None && NodeFileName(PacketName.View(), PacketPath);
+
+  CallerName.Assign(drop.caller);
+  PortName.Assign(drop.port);
+  DropFilePath.Assign(drop.path);
+  CallerChannel = drop.line;
+  CallerSocket = drop.socket;
+  CallerIsLocal = drop.line == CallerLine::Local;
+  // A port that is no device writes into a file, which belongs to the node.
+  char host[kHostPathMax];
+  if (DosDeviceHost(PortName.View(), host, sizeof host)) {
+    PortTarget.Assign(PortName);
+  } else {
+    (void)NodeFileName(PortName.View(), PortTarget);
+  }
 }
 
-void ReadConfiguration() {
-  if (TextOpenRead(ConfigFile, "VELDRA.CFG") != kDosOk) {
-    HaltMissing("VELDRA.CFG not found, TORVIK Halting!!!");
+void PrepareCallerLine() {
+  // The entry lives as long as the program: the environment keeps a pointer to it.
+  static char entry[40];
+  const char digit = PortName.Length() == 4 ? PortName.chars[3] : '\0';
+  if (digit >= '1' && digit <= '4') {
+    char variable[] = "TORVIK_COMn";
+    variable[sizeof variable - 2] = digit;
+    const char* byHand = std::getenv(variable);
+    const bool set = byHand != nullptr && *byHand != '\0';
+    if (!set && CallerChannel == CallerLine::Socket) {
+      std::snprintf(entry, sizeof entry, "%s=/dev/fd/%d", variable, CallerSocket);
+      (void)SetEnvironmentEntry(entry);
+    } else if (!set && CallerChannel == CallerLine::StandardStreams) {
+      std::snprintf(entry, sizeof entry, "%s=/dev/stdout", variable);
+      (void)SetEnvironmentEntry(entry);
+    }
+    // A connection that fails leaves the port unopenable: "Com Port not available!".
+    (void)ConnectTcpPortVariable(digit, DeviceWriteTimeoutMs());
   }
-  SkipLines(4);
-  CountedString<255> packetLine;
-  ReadLineInto(packetLine);
-  PacketNameWhole = MakePacketName(packetLine, PacketName);
-  CheckIo(TextClose(ConfigFile));
-
-  if (TextOpenRead(ConfigFile, "SFDOORS.DAT") != kDosOk) {
-    HaltMissing("SFDOORS.DAT not found, TORVIK Halting!!!");
-  }
-  SkipLines(1);
-  ReadLineInto(CallerName);
-  SkipLines(3);
-  CountedString<4> portNumber;
-  ReadLineInto(portNumber);
-  PortName.Assign("COM");
-  PortName.Append(portNumber);
-  CheckIo(TextClose(ConfigFile));
-
-  CallerName.UpperCase();
+  KeepStandardOutputForPorts();
 }

@@ -1,13 +1,12 @@
-// Reading the mail door's VELDRA.CFG and the BBS's SFDOORS.DAT into the door's values.
+// Reading the node's drop files into the door's values, and setting up the caller's line.
 #pragma once
 
-#include "platform/counted_string.h"
-
-// Sets PacketName, CallerName and PortName. A file that cannot be opened ends the run with
-// its message and a bell (exit status 0).
+// Sets PacketName, CallerName and PortName (with PacketPath, PortTarget and the caller's line)
+// from VELDRA.CFG or --packet and from the node's drop file. A file that cannot be opened ends
+// the run with its message and a bell (exit status 0).
 void ReadConfiguration();
 
-// The packet's name from line 5 of VELDRA.CFG: the line, cut to 40 characters, with ".QWK"
-// after it as far as it fits. False when the line was too long for the whole ".QWK" to fit:
-// such a name is not the packet the mail door makes, and nothing is packed into it.
-bool MakePacketName(const CountedString<255>& line, CountedString<40>& packet);
+// Points the caller's TORVIK_COMn at the line the drop file names (an inherited socket, or the
+// door's standard output) unless the variable was set by hand, connects a "tcp:" port, and
+// keeps the door's standard output for a port on it. Before the first notice.
+void PrepareCallerLine();

@@ -3,44 +3,147 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "door/door_state.h"
 #include "door/node_check.h"
+#include "platform/dos_path.h"
 #include "platform/program_info.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: flagdoor [--check | --help | --version]\n"
+    "Usage: flagdoor [--node DIR] [--drop FILE] [--packet NAME] [--caller WHICH]\n"
+    "                [--check | --help | --version]\n"
     "\n"
-    "Run by the BBS for one caller, in the node's working directory: finds the caller's first\n"
-    "flag in TORVIK.LST, has pkzip add the file to the caller's QWK packet through the command\n"
-    "interpreter, clears the flags, logs the delivery in torvik.LOG and tells the caller on the\n"
-    "COM port named by SFDOORS.DAT. VELDRA.CFG names the packet. Other arguments are ignored.\n"
+    "Run by the BBS for one caller, in the board's folder (TORVIK.LST, torvik.LOG):\n"
+    "finds the caller's first flag, has pkzip add the file to the caller's QWK\n"
+    "packet through the command interpreter, clears the flags, logs the delivery and\n"
+    "tells the caller. The drop file (SFDOORS.DAT, else DOOR32.SYS, else DOOR.SYS)\n"
+    "names the caller and the line; VELDRA.CFG, else --packet, names the packet.\n"
+    "Other arguments are ignored, but an unknown one starting with -- is refused.\n"
     "\n"
-    "  --check    check the node's set-up, one line per check; sends, writes and changes\n"
-    "             nothing; exit status 0 only when every check passes\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
+    "  --node DIR      the node's folder: drop file, VELDRA.CFG, packet, port file\n"
+    "  --drop FILE     the drop file itself; its folder is the node's unless --node\n"
+    "  --packet NAME   the packet's base name where there is no VELDRA.CFG; {user}\n"
+    "                  and {node} stand for the user's record and the node's number\n"
+    "  --caller WHICH  handle (the default) or real: the name of DOOR32.SYS or\n"
+    "                  DOOR.SYS that is the caller's\n"
+    "  --check         check the node's set-up, one line per check; sends, writes\n"
+    "                  and changes nothing; status 0 only when every check passes\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
     "\n"
     "Environment:\n"
-    "  COMSPEC              the command interpreter doscmd, as a Linux path\n"
-    "  PATH                 must find pkzip and Info-ZIP zip\n"
-    "  TORVIK_COM1..4       the device of each COM port (default /dev/ttyS0../dev/ttyS3);\n"
-    "                       /dev/fd/N reaches the inherited descriptor N (socket, pipe, pty);\n"
-    "                       /dev/stdout reaches the caller on the door's standard output\n"
+    "  TORVIK_NODE, TORVIK_PACKET, TORVIK_CALLER  as --node, --packet, --caller\n"
+    "                       (the option wins)\n"
+    "  COMSPEC              the command interpreter doscmd, as a Linux path; when\n"
+    "                       unset, the doscmd installed beside flagdoor\n"
+    "  PATH                 must find Info-ZIP zip (and pkzip, unless beside doscmd)\n"
+    "  TORVIK_COM1..4       the device of each COM port (default /dev/ttyS0..3);\n"
+    "                       /dev/fd/N reaches the inherited descriptor N (socket,\n"
+    "                       pipe, pty); /dev/stdout the caller on the door's\n"
+    "                       standard output; tcp:HOST:PORT connects to the BBS\n"
+    "                       once per run\n"
     "  TORVIK_DRIVE_X       the folder that drive X: stands for\n"
-    "  TORVIK_WRITE_TIMEOUT how long one notice may wait for the caller's line, in seconds\n"
-    "                       (fractions allowed; 10 when unset); then the notice is lost and\n"
-    "                       the run goes on\n"
-    "  TORVIK_CONSOLE=none  no local screen (also when the caller's port is this terminal)\n"
-    "  TORVIK_CHARSET       utf8, ascii or cp437: how the local screen draws its box and\n"
-    "                       block characters (default: utf8 in a UTF-8 locale, else ascii)\n";
+    "  TORVIK_WRITE_TIMEOUT how long one notice may wait for the caller's line, in\n"
+    "                       seconds (fractions allowed; 10 when unset); then the\n"
+    "                       notice is lost and the run goes on\n"
+    "  TORVIK_CONSOLE=none  no local screen (also when the caller's port is this\n"
+    "                       terminal)\n"
+    "  TORVIK_CHARSET       utf8, ascii or cp437: how the local screen draws its box\n"
+    "                       and block characters (default: utf8 in a UTF-8 locale,\n"
+    "                       else ascii)\n";
+
+[[noreturn]] void Refuse(const char* format, const char* argument) {
+  std::fprintf(stderr, "flagdoor: ");
+  std::fprintf(stderr, format, argument);
+  std::fprintf(stderr, " (flagdoor --help lists the options)\n");
+  std::exit(2);
+}
+
+// "--name VALUE" or "--name=VALUE": the value, or null when `argument` is not this option.
+const char* OptionValue(const char* name, int argc, char** argv, int& index) {
+  const char* argument = argv[index];
+  const size_t length = std::strlen(name);
+  if (std::strncmp(argument, name, length) != 0) return nullptr;
+  const char* value = nullptr;
+  if (argument[length] == '=') {
+    value = argument + length + 1;
+  } else if (argument[length] == '\0') {
+    if (index + 1 >= argc) Refuse("%s needs a value", name);
+    value = argv[++index];
+  } else {
+    return nullptr;
+  }
+  if (*value == '\0' || std::strncmp(value, "--", 2) == 0) Refuse("%s needs a value", name);
+  return value;
+}
+
+struct ValuedOption {
+  const char* name;
+  const char** value;
+};
+
+// Takes argv[index] (and its value) when it is one of `options`.
+template <size_t Count>
+bool TakeValueOption(int argc, char** argv, int& index, const ValuedOption (&options)[Count]) {
+  for (const ValuedOption& option : options) {
+    if (const char* value = OptionValue(option.name, argc, argv, index)) {
+      *option.value = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TakeCallerChoice(const char* value) {
+  if (DosNamesEqual(value, "real")) return true;
+  if (DosNamesEqual(value, "handle")) return false;
+  Refuse("--caller takes handle or real, not \"%s\"", value);
+}
+
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The folder part of a file's name, "" for a bare name.
+std::string_view FolderOf(std::string_view name) {
+  const size_t cut = name.find_last_of("\\/");
+  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
 
 }  // namespace
 
 void AnswerDoorArguments(int argc, char** argv) {
   AnswerInfoRequest(argc, argv, "flagdoor", kUsage);
-  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
+  bool check = false;
+  const char* node = nullptr;
+  const char* drop = nullptr;
+  const char* packet = nullptr;
+  const char* caller = nullptr;
+  const ValuedOption valued[] = {
+      {"--node", &node}, {"--drop", &drop}, {"--packet", &packet}, {"--caller", &caller}};
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strncmp(argument, "--", 2) != 0) continue;  // a BBS's own argument
+    if (std::strcmp(argument, "--check") == 0) {
+      check = true;
+    } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0) {
+      char* asked[] = {argv[0], argv[i], nullptr};
+      AnswerInfoRequest(2, asked, "flagdoor", kUsage);
+    } else if (!TakeValueOption(argc, argv, i, valued)) {
+      Refuse("unknown option %s: nothing was done", argument);
+    }
+  }
+  DropFileOption = drop != nullptr ? drop : "";
+  NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
+  if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);
+  PacketOption = packet != nullptr ? packet : Variable("TORVIK_PACKET");
+  CallerByRealName = caller != nullptr ? TakeCallerChoice(caller)
+                                       : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
+  if (check) {
     const bool passed = RunNodeCheck();
     std::fflush(stdout);
     std::exit(passed ? 0 : 1);

@@ -1,6 +1,9 @@
-// The door's own arguments: --help, --version and --check. A BBS passes arguments of its own,
-// so anything else is ignored and the door runs as always.
+// The door's own arguments: the node's folder, drop file, packet and caller's name, --check,
+// --help and --version. A BBS passes arguments of its own, so an argument that does not begin
+// with "--" is ignored; one that does and is not ours is refused with status 2, before anything
+// is touched.
 #pragma once
 
-// Answers --help, --version or --check and ends the program; returns for anything else.
+// Takes the node's settings (an option wins over its variable); answers --help, --version or
+// --check and ends the program; refuses an unknown option; returns otherwise.
 void AnswerDoorArguments(int argc, char** argv);

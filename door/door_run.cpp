@@ -2,22 +2,74 @@
 
 #include "door/caller_notices.h"
 #include "door/configuration.h"
+#include "door/delivery_log.h"
 #include "door/flag_delivery.h"
 #include "door/shared_terminal.h"
+#include "door/warning_copy.h"
 #include "platform/program_end.h"
 #include "shared/console/banner.h"
 #include "shared/console/console.h"
+#include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_lock.h"
+
+namespace {
+
+// The delivery, with the scope of each lock: the caller's lock for the whole of it, so that
+// two doors of one caller never serve one flag; the list lock only for the list work (the
+// scan, then the clearing with its delete check and the log line); the packet lock around the
+// archiver and the flush. A Missing file ends the run once its flags are cleared.
+void DeliverCallerFlag() {
+  CheckIo(LockCallerDeliveries(CallerKey().View()));
+  LockFlagList();
+  const CallerFlagSearch search = FindCallerFlag();
+  UnlockFlagList();
+  ShowServedFlag(search);
+  if (!search.found) {
+    UnlockCallerDeliveries();
+    return;
+  }
+
+  Delivery delivery = Delivery::Missing;
+  if (ServedFileOpens()) {
+    char packet[kHostPathMax];
+    PacketKey(packet);
+    CheckIo(LockPacket(packet));
+    delivery = SendServedFile();
+    UnlockPacket();
+  }
+
+  if (delivery != Delivery::NotSent) {
+    LockFlagList();
+    ClearServedFlag(delivery);
+    if (delivery == Delivery::Sent) WriteDeliveryLog();
+    UnlockFlagList();
+  }
+  UnlockCallerDeliveries();
+  if (delivery == Delivery::Missing) EndProgram(0);
+}
+
+}  // namespace
 
 void RunDoor() {
   ClearWindow();
   DrawBanner();
   ReadConfiguration();
+  PrepareCallerLine();
+  // The drop file may have made standard output or a socket the caller's port.
+  CopyWarningsUnlessStandardErrorIsAPort();
   // Nothing has been drawn yet: the screen is drawn first when a program is started.
   LeaveScreenWhenPortIsConsole();
+  // A linked list would become a plain file at the first compaction: nothing is touched.
+  if (FlagListIsLinked()) {
+    WriteText(kFlagListLinkedText);
+    Bell();
+    EndLine();
+    EndProgram(0);
+  }
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
   SendOpeningNotices();
-  FindCallerFlag();
+  DeliverCallerFlag();
   SendClosingNotices();
   EndProgram(0);
 }

@@ -1,9 +1,19 @@
 #include "door/door_state.h"
 
+std::string_view NodeFolder;
+std::string_view DropFileOption;
+std::string_view PacketOption;
+bool CallerByRealName = false;
 CountedString<40> CallerName;
 CountedString<40> PacketName;
 bool PacketNameWhole = false;
+CountedString<255> PacketPath;
 CountedString<4> PortName;
+CountedString<255> PortTarget;
+CountedString<255> DropFilePath;
+bool CallerIsLocal = false;
+CallerLine CallerChannel = CallerLine::Port;
+int CallerSocket = -1;
 CountedString<35> ServedFile;
 bool DeleteAfterSending = false;
 TextFile PortFile;

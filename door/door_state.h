@@ -2,19 +2,37 @@
 // the flag being served. Every value has a fixed capacity; the door allocates nothing.
 #pragma once
 
+#include <string_view>
+
+#include "door/drop_files.h"
 #include "platform/counted_string.h"
 #include "platform/text_file.h"
 
+// Set once from the arguments (or their variables) before anything starts; they point into
+// the program's arguments and environment.
+extern std::string_view NodeFolder;      // --node, TORVIK_NODE, or the folder of --drop
+extern std::string_view DropFileOption;  // --drop: the drop file named directly
+extern std::string_view PacketOption;    // --packet or TORVIK_PACKET
+extern bool CallerByRealName;            // --caller real or TORVIK_CALLER=real
+
 // Set once by ReadConfiguration.
-extern CountedString<40> CallerName;  // line 2 of SFDOORS.DAT, upper-cased
-extern CountedString<40> PacketName;  // line 5 of VELDRA.CFG followed by ".QWK", cut to 40
-extern bool PacketNameWhole;          // false when the ".QWK" did not fit: nothing is packed
-extern CountedString<4> PortName;     // "COM" and the first character of line 6 of SFDOORS.DAT
+extern CountedString<40> CallerName;   // the caller's name from the drop file, upper-cased
+extern CountedString<40> PacketName;   // line 5 of VELDRA.CFG followed by ".QWK", cut to 40
+extern bool PacketNameWhole;           // false when the name is no packet: nothing is packed
+extern CountedString<255> PacketPath;  // PacketName inside the node's folder
+extern CountedString<4> PortName;      // "COM" and the port's digit
+// The name the notices are redirected to: PortName, inside the node's folder when it is no
+// device (the file such a port writes to belongs to the node).
+extern CountedString<255> PortTarget;
+extern CountedString<255> DropFilePath;  // the drop file read
+extern bool CallerIsLocal;               // a local session: no notices are sent
+extern CallerLine CallerChannel;         // how the drop file says the caller is reached
+extern int CallerSocket;                 // CallerLine::Socket: the inherited descriptor
 
 // Set by FindCallerFlag.
 extern CountedString<35> ServedFile;  // the FileToSend being served; empty when none
 extern bool DeleteAfterSending;
 
-// Bound to PortName; opened for writing before each pair of caller notices, as the test that
+// Bound to PortTarget; opened for writing before each pair of caller notices, as the test that
 // the port is there. Nothing is ever written through it.
 extern TextFile PortFile;

@@ -1,29 +1,42 @@
 #include "door/flag_delivery.h"
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "door/caller_notices.h"
-#include "door/delivery_log.h"
 #include "door/door_state.h"
 #include "door/run_command.h"
 #include "door/served_file_keep.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
-#include "shared/flaglist/flag_list_lock.h"
 
 namespace {
 
-// The caller's name as a UserName holds it: cut to 30 characters.
-CountedString<30> ServedKey;
+// The key of the compaction after a delivery: the caller's name as a UserName holds it (cut
+// to 30 characters) and the file served.
+struct ServedFlagKey {
+  CountedString<30> userName;
+  CountedString<35> fileToSend;
+};
 
-// Set once the archiver has packed ServedFile: only a file that was sent is ever erased.
-bool ServedFileSent = false;
+ServedFlagKey ServedKey() {
+  ServedFlagKey key;
+  key.userName.Assign(CallerName);
+  key.fileToSend.Assign(ServedFile);
+  return key;
+}
 
-bool KeepOtherFlags(const FlagRecord& record) {
-  return !(record.UserName == ServedKey) || !(record.FileToSend == ServedFile);
+bool KeepOtherFlags(const FlagRecord& record, const void* key) {
+  const auto& served = *static_cast<const ServedFlagKey*>(key);
+  return !(record.UserName == served.userName) || !(record.FileToSend == served.fileToSend);
 }
 
 // The interpreter reads the archiver's tail as a command line, where these redirect or pipe;
@@ -54,107 +67,176 @@ void AppendArchiverName(CountedString<255>& tail, std::string_view name) {
   tail.Append('"');
 }
 
-// Runs the archiver; true only when it started and reported success. A tail that the loader
-// would cut, or a packet name that lost some of its ".QWK", is never run.
-bool PackServedFile() {
-  if (!PacketNameWhole) return false;
-  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketName.View())) {
-    return false;
+// Why a file was not packed, in words for the sysop; empty when it was.
+struct PackFailure {
+  std::string_view why;
+  std::string_view childSaid;  // the last line the interpreter or the archiver printed
+};
+
+// Runs the archiver; succeeds only when it started and reported success. A tail that the
+// loader would cut, or a packet name that lost some of its ".QWK", is never run.
+PackFailure PackServedFile() {
+  if (!PacketNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
+  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketPath.View())) {
+    return {"the file or packet name holds <, >, | or a control character", {}};
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  AppendArchiverName(tail, PacketName.View());
+  AppendArchiverName(tail, PacketPath.View());
   tail.Append(' ');
   AppendArchiverName(tail, ServedFile.View());
   tail.Append(" -o");
-  if (tail.Length() > kCommandTailLimit) return false;
+  if (tail.Length() > kCommandTailLimit) {
+    return {"the archiver's command would be longer than 126 characters", {}};
+  }
+  ForgetChildOutput();  // the cause is what this run of the archiver said, if anything
   const ProcessResult result = RunCommand(tail);
-  return result.started && result.status == 0;
+  if (!result.started) return {"the interpreter (COMSPEC) could not be started", {}};
+  if (result.status != 0) {
+    static char why[48];
+    std::snprintf(why, sizeof why, "the archiver ended with status %d", result.status);
+    return {why, LastChildLine()};
+  }
+  return {};
+}
+
+// The packet and the folder entry the archiver made for it, on the disk: only then may the flag
+// leave the list, so that a power cut costs at most a second sending.
+bool FlushPacket() {
+  DosFile packet;
+  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != kDosOk) return false;
+  const int flushed = DosCommit(packet);
+  const int closed = DosClose(packet);
+  return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketPath.View()) == kDosOk;
+}
+
+// True when a record of `key` is in the list as it is now.
+bool ServedFlagListed(const ServedFlagKey& key) {
+  const int opened = OpenExistingFlagList();
+  if (opened == kDosFileNotFound) return false;  // D erased the list meanwhile
+  CheckIo(opened);
+  int64_t count = 0;
+  CheckIo(CountWholeFlags(count));
+  bool listed = false;
+  for (int64_t i = 0; i < count && !listed; ++i) {
+    CheckIo(ReadFlag());
+    listed = !KeepOtherFlags(FlagBuffer, &key);
+  }
+  CheckIo(CloseFlagList());
+  return listed;
 }
 
 }  // namespace
 
-void FindCallerFlag() {
-  // The list is the door's alone from its scan until the delivery is complete (archiver,
-  // compaction, delete check, log line), so no other program changes it in between.
-  LockFlagList();
-  OpenFlagList();
+CallerFlagSearch FindCallerFlag() {
+  CheckIo(OpenFlagList());
   ServedFile.Clear();
   DeleteAfterSending = false;
-  const int16_t count = CountFlags();
-  WriteText("Entries: ");
-  WriteNumber(count);
-  EndLine();
-
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
-    ReadFlag();
-    if (FlagBuffer.UserName == CallerName) {
+    CheckIo(ReadFlag());
+    if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
       ServedFile.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
     }
   }
-  CloseFlagList();
-  if (ServedFile.Empty()) {
-    UnlockFlagList();
-    return;
-  }
+  CheckIo(CloseFlagList());
+  return CallerFlagSearch{count, !ServedFile.Empty()};
+}
 
+void ShowServedFlag(const CallerFlagSearch& search) {
+  WriteText("Entries: ");
+  WriteNumber(search.entries);
+  EndLine();
+  if (!search.found) return;
   WriteText("Name: ");
   WriteText(CallerName);
   WriteText("    File Being Processed: ");
   WriteText(ServedFile);
   EndLine();
   SendFlagFoundNotice();
-  SendServedFile();
-  UnlockFlagList();
 }
 
-void SendServedFile() {
-  // The existence test: a file that cannot be opened for reading and writing (missing,
-  // read-only, held elsewhere) counts as missing.
+bool ServedFileOpens() {
+  // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
+  // counts as missing.
   DosFile served;
-  ServedFileSent = false;
-  if (DosOpen(served, ServedFile.View(), DosAccess::ReadWrite) != kDosOk) {
-    WriteText(ServedFile);
-    WriteText(" Not Found!");
-    EndLine();
-    WriteText("TORVIK Clearing Flag & Halting!!!");
-    Bell();
-    EndLine();
-    ClearServedFlag();
-    EndProgram(0);
+  const int code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
+  if (code == kDosOk) {
+    CheckIo(DosClose(served));
+    return true;
   }
-  CheckIo(DosClose(served));
+  ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
+              ServedFile.View(),
+              {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
+               " for it are cleared"},
+              true);
+  return false;
+}
 
-  if (!PackServedFile()) {
-    WriteText(ServedFile);
-    WriteText(" Not Sent! Flag Kept.");
-    EndLine();
-    return;
+Delivery SendServedFile() {
+  const PackFailure failure = PackServedFile();
+  const bool packed = failure.why.empty();
+  if (!packed || !FlushPacket()) {
+    const bool said = !failure.childSaid.empty();
+    ShowWarning({ServedFile.View(), " Not Sent! Flag Kept."}, ServedFile.View(),
+                {"not sent, the flag is kept: ",
+                 packed ? "the packet could not be flushed to the disk" : failure.why,
+                 said ? " (" : "", failure.childSaid, said ? ")" : ""});
+    return Delivery::NotSent;
   }
   WriteText(ServedFile);
   WriteText(" Successfully Sent to ");
   WriteText(CallerName);
   EndLine();
-  ServedFileSent = true;
-  ClearServedFlag();
-  WriteDeliveryLog();
+  return Delivery::Sent;
 }
 
-void ClearServedFlag() {
-  ServedKey.Assign(CallerName);
-  CompactFlagList(KeepOtherFlags);
-  if (!DeleteAfterSending) return;
+void ClearServedFlag(Delivery delivery) {
+  const ServedFlagKey key = ServedKey();
+  if (!ServedFlagListed(key)) return;
+  CheckIo(CompactFlagList(KeepOtherFlags, &key));
   // Another flag for the same file keeps it, and so does being one of the door's own files.
-  if (ServedFileMustStay()) DeleteAfterSending = false;
-
+  if (!DeleteAfterSending || ServedFileMustStay()) return;
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
-  if (DeleteAfterSending && (!ServedFileSent || DosErase(ServedFile.View()) != kDosOk)) {
-    WriteText("Unable to Erase ");
-    WriteText(ServedFile);
-    EndLine();
+  const bool sent = delivery == Delivery::Sent;
+  const int erased = sent ? DosErase(ServedFile.View()) : kDosOk;
+  if (!sent || erased != kDosOk) {
+    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
+                {"not erased after sending: ",
+                 sent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
   }
+}
+
+CountedString<40> CallerKey() {
+  return CallerName;
+}
+
+void PacketKey(char (&key)[kHostPathMax]) {
+  const std::string_view name = PacketPath.View();
+  ResolvedName resolved;
+  char folder[PATH_MAX];
+  if (ResolveDosName(name, resolved) == kDosOk && resolved.kind == DosNameKind::File) {
+    char* slash = std::strrchr(resolved.host, '/');
+    const char* base = slash ? slash + 1 : resolved.host;
+    if (slash) *slash = '\0';
+    const char* within = !slash ? "." : (slash == resolved.host ? "/" : resolved.host);
+    // realpath into a buffer of PATH_MAX allocates nothing.
+    if (realpath(within, folder) != nullptr &&
+        std::strlen(folder) + std::strlen(base) + 2 < kHostPathMax) {
+      size_t length = std::strlen(folder);
+      std::memcpy(key, folder, length);
+      key[length++] = '/';
+      for (const char* ch = base; *ch; ++ch) key[length++] = DosUpper(*ch);
+      key[length] = '\0';
+      return;
+    }
+  }
+  const size_t length = name.size() < kHostPathMax ? name.size() : kHostPathMax - 1;
+  std::memcpy(key, name.data(), length);
+  key[length] = '\0';
 }

@@ -1,14 +1,46 @@
-// Serving the caller's first flag: find it, pack its file into the caller's packet, remove the
-// caller's flags for that file, and delete the file when that was asked.
+// Serving the caller's first flag, as steps that the run sequence calls in turn: find it, send
+// its file into the caller's packet, remove the caller's flags for that file (deleting the file
+// when that was asked), and log the delivery. Each step says what the next one needs; the run
+// sequence takes the locks around them.
 #pragma once
 
-// Sets ServedFile and DeleteAfterSending from the caller's first flag that names a file, shows
-// what it found, sends the File Flag Found notice and calls SendServedFile.
-void FindCallerFlag();
-// Checks that ServedFile opens, has the archiver add it to the packet, clears the flags and
-// logs the delivery. A file that does not open ends the run after its flags are cleared; a
-// failed archiver keeps every flag and logs nothing.
-void SendServedFile();
-// Removes every record of the caller that names ServedFile, then deletes the file when it was
-// asked, it was sent, and no other record still names it.
-void ClearServedFlag();
+#include <cstdint>
+
+#include "platform/counted_string.h"
+#include "platform/dos_path.h"
+
+// What the scan found: the list's record count, and whether a flag of the caller names a file.
+struct CallerFlagSearch {
+  int16_t entries;
+  bool found;
+};
+
+// How far the served file got.
+enum class Delivery {
+  Missing,  // it did not open: never packed, its flags are cleared and the run ends
+  NotSent,  // the archiver or the flush of the packet failed: every flag stays
+  Sent,     // packed into the packet, and the packet is on the disk
+};
+
+// Scans the open-for-the-door list (under the list lock) for the caller's first flag that names
+// a file, and sets ServedFile and DeleteAfterSending from it. Writes nothing.
+CallerFlagSearch FindCallerFlag();
+// Shows "Entries: N" and, for a flag found, what is served, and sends the File Flag Found
+// notice.
+void ShowServedFlag(const CallerFlagSearch& search);
+// The existence test: true when ServedFile opens for reading and writing; otherwise writes the
+// Not Found lines.
+bool ServedFileOpens();
+// Has the archiver add ServedFile to the packet and flushes the packet and its folder to the
+// disk (under the packet lock); writes whether it was sent.
+Delivery SendServedFile();
+// Under the list lock: when the caller's records for ServedFile are still in the list as it is
+// now (the manager may have cleared them meanwhile), removes them all and deletes the file when
+// it was asked, it was sent, and no other record still names it.
+void ClearServedFlag(Delivery delivery);
+
+// The caller's name as the delivery lock keys it.
+CountedString<40> CallerKey();
+// The packet's identity as every door spells it: its folder's real path and its name in
+// capitals (the archiver finds it case-blind); the name as given when it does not resolve.
+void PacketKey(char (&key)[kHostPathMax]);

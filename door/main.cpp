@@ -5,8 +5,8 @@
 
 #include "door/door_arguments.h"
 #include "door/door_run.h"
+#include "door/warning_copy.h"
 #include "platform/dos_file.h"
-#include "platform/inherited_port.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list_lock.h"
@@ -14,8 +14,8 @@
 int main(int argc, char** argv) {
   AnswerDoorArguments(argc, argv);
   CatchFileSizeLimit();
-  KeepStandardOutputForPorts();
   ConsoleStartUp();
+  CopyWarningsUnlessStandardErrorIsAPort();
   // The C library reads the time zone, into memory of its own, the first time local time is
   // asked for. Doing it here, during start-up, leaves the run itself (the log's time stamp
   // included) free of allocations.

@@ -31,15 +31,19 @@ bool RunNodeCheck() {
   using namespace node_check;
   AllPassed = true;
   DropFiles drop;
-  CheckVeldraCfg(drop);
-  CheckSfDoorsDat(drop);
+  CheckNodeFolder();
+  CheckDropFile(drop);
+  CheckPacketName(drop);
   CheckComspec();
-  CheckOnPath("pkzip", true, "add the folder that holds pkzip to the door's PATH");
+  CheckOnPath(
+      "pkzip", true,
+      "add the folder that holds pkzip to the door's PATH (/usr/libexec/torvik when installed)");
   CheckOnPath("zip", false, "install Info-ZIP zip (apt-get install zip) or add its folder to PATH");
   CheckPacketFolder(drop);
   CheckPort(drop);
   CheckFlags(drop);
   CheckLog();
+  CheckVariables();
   std::printf(AllPassed ? "All checks passed.\n" : "Some checks did not pass; see above.\n");
   return AllPassed;
 }

@@ -1,10 +1,8 @@
-// flagdoor --check, the checks of the environment: COMSPEC, the programs on PATH, the folder
-// that will hold the packet, and the caller's port.
-#include <fcntl.h>
+// flagdoor --check, the checks of the environment: COMSPEC, the programs on PATH, and the folder
+// that will hold the packet.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +14,6 @@
 #include "platform/counted_string.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
-#include "platform/inherited_port.h"
 #include "platform/search_path.h"
 
 namespace node_check {
@@ -34,10 +31,22 @@ char UnmappedDrive(std::string_view name) {
 void CheckComspec() {
   // Looked up as the door looks it up, and taken whole, as the door runs it.
   const std::string_view comspec = FindEnvironmentValue("comspec");
+  if (FindEnvironmentEntry("comspec") == nullptr) {
+    const std::string_view installed = InstalledInterpreter();
+    if (installed.empty()) {
+      Report("FAIL",
+             "COMSPEC is not set and no doscmd is installed beside flagdoor: set COMSPEC to the "
+             "Linux path of doscmd; without it no notice reaches the caller and no file is sent");
+      return;
+    }
+    Report("OK", "COMSPEC is not set: the door runs the doscmd beside it, %.*s",
+           static_cast<int>(installed.size()), installed.data());
+    return;
+  }
   if (comspec.empty()) {
     Report("FAIL",
-           "COMSPEC is not set: set COMSPEC to the Linux path of doscmd; without it no notice "
-           "reaches the caller and no file is sent");
+           "COMSPEC is empty: set COMSPEC to the Linux path of doscmd, or unset it for the "
+           "doscmd beside flagdoor; as it is, no notice reaches the caller and no file is sent");
     return;
   }
   if (comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) {
@@ -51,28 +60,79 @@ void CheckComspec() {
   ResolvedName host;
   if (ResolveDosName(comspec, host) != kDosOk || !IsExecutableFile(host.host)) {
     const bool dosStyle = UnmappedDrive(comspec) != 0 || value.find('\\') != std::string::npos;
-    Report("FAIL", "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd", value.c_str(),
+    Report("FAIL",
+           "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd "
+           "(/usr/libexec/torvik/doscmd when installed)",
+           value.c_str(),
            dosStyle ? "is a DOS path, not a Linux one" : "names no program that can be run");
+    return;
+  }
+  if (!LooksLikeDoscmd(host.host)) {
+    Report("WARN",
+           "COMSPEC=%s is not doscmd: the door's notices and archiver lines are doscmd's "
+           "commands (installed as /usr/libexec/torvik/doscmd)",
+           value.c_str());
     return;
   }
   Report("OK", "COMSPEC=%s runs %s", value.c_str(), host.host);
 }
 
-// doscmd finds pkzip case-blind; pkzip finds zip by its exact name.
+// doscmd finds pkzip case-blind, beside itself first; pkzip finds zip by its exact name.
 void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
   const char* searchPath = std::getenv("PATH");
   char found[kHostPathMax];
-  if (FindOnSearchPath(program, searchPath ? searchPath : "", caseBlind, found)) {
-    Report("OK", "%s found on PATH: %s", program, found);
+  if (caseBlind) {
+    // The interpreter the door runs looks beside itself first.
+    ResolvedName interpreter;
+    const std::string_view path = InterpreterPath();
+    if (!path.empty() && path.size() <= static_cast<size_t>(kInterpreterPathLimit) &&
+        ResolveDosName(path, interpreter) == kDosOk) {
+      char* slash = std::strrchr(interpreter.host, '/');
+      if (slash != nullptr) {
+        *slash = '\0';
+        if (FindOnSearchPath(program, interpreter.host, true, found)) {
+          Report("OK", "%s found beside the interpreter: %s", program, found);
+          return;
+        }
+      }
+    }
+  }
+  // pkzip looks for zip in the usual folders when there is no PATH; doscmd looks nowhere.
+  const char* fallback = caseBlind ? "" : kDefaultSearchPath;
+  if (FindOnSearchPath(program, searchPath ? searchPath : fallback, caseBlind, found)) {
+    Report("OK", "%s found on PATH%s: %s", program,
+           searchPath ? "" : " (not set: the usual folders)", found);
   } else {
     Report("FAIL", "%s not found on PATH: %s", program, hint);
   }
 }
 
+namespace {
+
+// An existing packet must be writable and not marked read-only (pkzip refuses it); a new one
+// needs a folder this user may create files in.
+bool PacketWritable(const char* host) {
+  struct stat info {};
+  if (stat(host, &info) == 0) {
+    return access(host, W_OK) == 0 && !(S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0);
+  }
+  char folder[kHostPathMax];
+  std::snprintf(folder, sizeof folder, "%s", host);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) return access(".", W_OK | X_OK) == 0;
+  if (slash == folder)
+    slash[1] = '\0';
+  else
+    *slash = '\0';
+  return access(folder, W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
 // The folder that will hold the packet: every directory on the way must be there.
 void CheckPacketFolder(const DropFiles& drop) {
-  if (!drop.veldraRead) return;
-  const std::string_view packet = drop.packet.View();
+  if (!drop.packetRead) return;
+  const std::string_view packet = drop.packetPath.View();
   if (const char drive = UnmappedDrive(packet)) {
     Report("FAIL",
            "packet \"%.*s\": drive %c: is not mapped; set TORVIK_DRIVE_%c to the folder that "
@@ -82,62 +142,28 @@ void CheckPacketFolder(const DropFiles& drop) {
   }
   ResolvedName host;
   if (ResolveDosName(packet, host) != kDosOk) {
-    Report("FAIL",
-           "packet \"%.*s\": its folder does not exist; create it or fix line 5 of "
-           "VELDRA.CFG",
+    Report("FAIL", "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
            static_cast<int>(packet.size()), packet.data());
+    return;
+  }
+  if (!PacketWritable(host.host)) {
+    Report("FAIL",
+           "packet \"%.*s\": %s cannot be written by this user: pkzip would fail and every flag "
+           "stay; make it (or its folder) writable for the door's user",
+           static_cast<int>(packet.size()), packet.data(), host.host);
     return;
   }
   Report("OK", "packet \"%.*s\" goes to %s", static_cast<int>(packet.size()), packet.data(),
          host.host);
-}
-
-// Opens the port's device for reading only, without waiting for a carrier, and closes it
-// again; nothing is written and no setting is changed.
-void CheckPort(const DropFiles& drop) {
-  if (!drop.sfdoorsRead) return;
-  const std::string_view port = drop.port.View();
-  char host[kHostPathMax];
-  if (!DosDeviceHost(port, host, sizeof host)) {
-    Report("FAIL",
-           "port %.*s names no COM port (line 6 of SFDOORS.DAT should hold 1 to 4): the door "
-           "would write the notices into a file of that name",
-           static_cast<int>(port.size()), port.data());
-    return;
+  // "/c pkzip PACKET FILE -o" must fit the 126 characters of a command tail.
+  const bool quoted = packet.find_first_of(" \"") != std::string_view::npos;
+  const int room = kCommandTailLimit - 13 - static_cast<int>(packet.size()) - (quoted ? 2 : 0);
+  if (room < 35) {
+    Report("WARN",
+           "packet \"%.*s\": a flagged file name of more than %d characters does not fit the "
+           "archiver's command with it and is never sent; shorten the node folder's path",
+           static_cast<int>(packet.size()), packet.data(), room < 0 ? 0 : room);
   }
-  char variable[] = "TORVIK_COMn";
-  variable[sizeof variable - 2] = port[3];
-  const char* source = std::getenv(variable) && *std::getenv(variable) ? variable : "the default";
-  // The door's own standard output is kept for the port at start-up; here it is descriptor 1.
-  const int inherited = std::strcmp(host, "/dev/stdout") == 0 ? 1 : InheritedDescriptor(host);
-  int fd = -1;
-  if (inherited >= 0) {
-    fd = fcntl(inherited, F_GETFD) >= 0 ? inherited : -1;
-    if (fd < 0) errno = EBADF;
-  } else {
-    fd = open(host, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  }
-  if (fd < 0) {
-    Report("FAIL",
-           "port %.*s: %s (from %s) does not open: %s; set %s to the caller's device "
-           "(/dev/fd/N or /dev/stdout for a descriptor the BBS hands the door)",
-           static_cast<int>(port.size()), port.data(), host, source, std::strerror(errno),
-           variable);
-    return;
-  }
-  // The door writes the notices: a directory or a descriptor open for reading only takes none.
-  struct stat info {};
-  const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-  const bool readOnly = inherited >= 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
-  if (inherited < 0) close(fd);
-  if (directory || readOnly) {
-    Report("FAIL", "port %.*s: %s (from %s) %s; set %s to the caller's device",
-           static_cast<int>(port.size()), port.data(), host, source,
-           directory ? "is a directory, not a device" : "is open for reading only", variable);
-    return;
-  }
-  Report("OK", "port %.*s: %s (from %s) opens", static_cast<int>(port.size()), port.data(), host,
-         source);
 }
 
 }  // namespace node_check

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "door/drop_files.h"
 #include "platform/counted_string.h"
 
 namespace node_check {
@@ -12,17 +13,19 @@ namespace node_check {
 // makes the whole check fail.
 void Report(const char* verdict, const char* format, ...);
 
-// What a drop file gives the door, read by the door's own rules.
+// What the drop files give the door, read by the door's own reader (drop_files.h).
 struct DropFiles {
-  bool veldraRead = false, sfdoorsRead = false;
-  CountedString<40> packet, caller;
-  CountedString<4> port;
+  bool packetRead = false, dropRead = false;
+  CountedString<40> packet;
+  CountedString<255> packetPath;  // the packet inside the node's folder
+  DropFile file;
 };
 
-// The files (node_check_files.cpp): the two drop files, and the flag list with the file of
-// each of the caller's flags.
-void CheckVeldraCfg(DropFiles& drop);
-void CheckSfDoorsDat(DropFiles& drop);
+// The files (node_check_files.cpp): the node's folder, its drop file and packet name, and the
+// flag list with the file of each of the caller's flags.
+void CheckNodeFolder();
+void CheckDropFile(DropFiles& drop);
+void CheckPacketName(DropFiles& drop);
 void CheckFlags(const DropFiles& drop);
 
 // The environment (node_check_environment.cpp): COMSPEC, a program on PATH, the packet's
@@ -33,6 +36,10 @@ void CheckPacketFolder(const DropFiles& drop);
 void CheckPort(const DropFiles& drop);
 // The log torvik.LOG: missing (the door creates it) or open for appending.
 void CheckLog();
+// The settings (node_check_settings.cpp): variables set to values the programs do not take.
+void CheckVariables();
+// True when the file holds doscmd's usage line: it is this system's interpreter.
+bool LooksLikeDoscmd(const char* hostPath);
 // A DOS name "X:..." whose drive has no TORVIK_DRIVE_X: the letter, or 0.
 char UnmappedDrive(std::string_view name);
 

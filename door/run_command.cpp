@@ -1,9 +1,14 @@
 #include "door/run_command.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/search_path.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
 
@@ -35,7 +40,7 @@ ResolvedName InterpreterHost;
 
 }  // namespace
 
-std::string_view FindEnvironmentValue(std::string_view name) {
+const char* FindEnvironmentEntry(std::string_view name) {
   CountedString<32> key;
   key.Assign(name.substr(0, 31));
   key.UpperCase();
@@ -44,13 +49,50 @@ std::string_view FindEnvironmentValue(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, key.chars, keyLength) == 0) return *entry + keyLength;
   }
-  return "";  // empty, but never a null pointer for the copies made of it
+  return nullptr;
+}
+
+std::string_view FindEnvironmentValue(std::string_view name) {
+  const char* value = FindEnvironmentEntry(name);
+  return value != nullptr ? value : "";  // empty, but never a null pointer for the copies
+}
+
+std::string_view InstalledInterpreter() {
+  static char found[kInterpreterPathLimit + 1];
+  static bool looked = false;
+  if (looked) return found;
+  looked = true;
+  char self[kInterpreterPathLimit + 1] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0 || length >= static_cast<ssize_t>(sizeof self) - 1) return found;
+  char* slash = std::strrchr(self, '/');
+  if (slash == nullptr) return found;
+  *slash = '\0';
+  // From PREFIX/bin to PREFIX/libexec/torvik, then the door's own folder.
+  const char* const places[] = {"/../libexec/torvik/doscmd", "/doscmd"};
+  for (const char* place : places) {
+    char candidate[kInterpreterPathLimit + 1];
+    const int written = std::snprintf(candidate, sizeof candidate, "%s%s", self, place);
+    if (written <= 0 || written >= static_cast<int>(sizeof candidate)) continue;
+    char resolved[kHostPathMax];
+    if (realpath(candidate, resolved) == nullptr || !IsExecutableFile(resolved)) continue;
+    if (std::strlen(resolved) > static_cast<size_t>(kInterpreterPathLimit)) continue;
+    std::strcpy(found, resolved);
+    break;
+  }
+  return found;
+}
+
+std::string_view InterpreterPath() {
+  // A COMSPEC that is there, empty too, is used as it stands: an empty one starts nothing.
+  const char* comspec = FindEnvironmentEntry("comspec");
+  return comspec != nullptr ? comspec : InstalledInterpreter();
 }
 
 ProcessResult RunCommand(const CountedString<255>& tail) {
   // The interpreter's path is used whole or not at all: cut short, it could name another
   // program, which would then be taken for the interpreter.
-  const std::string_view comspec = FindEnvironmentValue("comspec");
+  const std::string_view comspec = InterpreterPath();
   // An empty COMSPEC names no program; nothing can start.
   if (comspec.empty() || comspec.size() > static_cast<size_t>(kInterpreterPathLimit)) {
     return ProcessResult{};

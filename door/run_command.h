@@ -17,7 +17,17 @@ constexpr int kInterpreterPathLimit = 255;
 // ignore both, the archiver does not.
 ProcessResult RunCommand(const CountedString<255>& tail);
 
+// The interpreter installed beside the door, for a COMSPEC that is not set: doscmd in
+// PREFIX/libexec/torvik for a door in PREFIX/bin, or else doscmd in the door's own folder (a
+// build's bin/). Empty when neither is there.
+std::string_view InstalledInterpreter();
+// The interpreter the door runs: COMSPEC whole (an empty one names nothing), or the installed
+// one when the environment has no COMSPEC.
+std::string_view InterpreterPath();
+
 // The value of an environment variable as the door looks it up: `name` upper-cased and cut to
 // 31 characters, "=" appended, and the first entry of the environment that begins with exactly
 // those bytes, whole; empty when no entry matches.
 std::string_view FindEnvironmentValue(std::string_view name);
+// The same look, null when no entry matches (an empty value is not null).
+const char* FindEnvironmentEntry(std::string_view name);

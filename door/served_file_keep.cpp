@@ -5,8 +5,10 @@
 
 #include "door/delivery_log.h"
 #include "door/door_state.h"
+#include "door/drop_files.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
@@ -29,9 +31,11 @@ bool NamesServedFile(const CountedString<35>& name) {
 }
 
 bool IsOwnFile() {
+  CountedString<255> veldra;
+  (void)NodeFileName("VELDRA.CFG", veldra);
   const std::string_view own[] = {kFlagListName,     kFlagListBackupName, kFlagListNewName,
-                                  kFlagListLockName, kDeliveryLogName,    "SFDOORS.DAT",
-                                  "VELDRA.CFG",      PacketName.View()};
+                                  kFlagListLockName, kDeliveryLogName,    DropFilePath.View(),
+                                  veldra.View(),     PacketPath.View()};
   for (const std::string_view name : own) {
     if (DosSameFile(name, ServedFile.View())) return true;
   }
@@ -46,12 +50,13 @@ bool ServedFileMustStay() {
   (void)OpenExistingFlagList();
   // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
   // would wrap: a file that any flag still names is never erased.
-  const int64_t count = CountWholeFlags();
+  int64_t count = 0;
+  CheckIo(CountWholeFlags(count));
   bool named = false;
   for (int64_t i = 0; i < count; ++i) {
-    ReadFlag();
+    CheckIo(ReadFlag());
     if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
   }
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   return named;
 }

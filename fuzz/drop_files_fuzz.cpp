@@ -1,6 +1,7 @@
-// The BBS's two files as the door reads them: the input is split at its first byte 0xFF into
-// VELDRA.CFG and SFDOORS.DAT (a missing second half leaves SFDOORS.DAT absent), and the door
-// reads its three values from them. The values keep to their capacities.
+// The BBS's files as the door reads them: the input is split at its first byte 0xFF into
+// VELDRA.CFG and a drop file, SFDOORS.DAT, DOOR32.SYS or DOOR.SYS by the input's length (a
+// missing second half leaves no drop file), and the door reads its values from them. The values
+// keep to their capacities.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = AsText(data, size);
   const size_t split = input.find('\xFF');
   WriteFuzzFile("VELDRA.CFG", input.substr(0, split));
-  if (split == std::string_view::npos) {
-    (void)unlink("SFDOORS.DAT");
-  } else {
-    WriteFuzzFile("SFDOORS.DAT", input.substr(split + 1));
+  // The second half is each kind of drop file in turn, by the input's length.
+  const char* const kinds[] = {"SFDOORS.DAT", "DOOR32.SYS", "DOOR.SYS"};
+  for (const char* kind : kinds) (void)unlink(kind);
+  if (split != std::string_view::npos) {
+    WriteFuzzFile(kinds[input.size() % 3], input.substr(split + 1));
   }
   ConsoleStartUpForTest();
   try {

@@ -1,16 +1,17 @@
 // The flag list as found on disk: any bytes as TORVIK.LST are counted, read record by record
-// and compacted. A short or broken list may end the run with a run-time error, never worse.
+// and compacted. A short or broken list may fail an operation with its code, never worse.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 
 namespace {
 
 // Keeps every record whose name and file are not of the same length: a rule that reads both
 // counted strings, whatever their length bytes say.
-bool KeepUnevenRecords(const FlagRecord& record) {
+bool KeepUnevenRecords(const FlagRecord& record, const void* /*key*/) {
   return record.UserName.Length() != record.FileToSend.Length();
 }
 
@@ -23,23 +24,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("TORVIK.LST", AsText(data, size));
-  try {
-    OpenFlagList();
-    const int16_t count = CountFlags();
-    for (int16_t i = 0; i < count; ++i) {
-      ReadFlag();
-      (void)FlagBuffer.UserName.View();
-      (void)FlagBuffer.FileToSend.View();
-      (void)FlagBuffer.DeleteFlag.View();
-    }
-    CloseFlagList();
-    CompactFlagList(KeepUnevenRecords);
-  } catch (const FuzzProgramEnded&) {
+  // Any bytes are a list: every step either works or returns its code, and the list is
+  // closed again whichever way the scan ended.
+  int16_t count = 0;
+  if (OpenFlagList() != kDosOk) return 0;
+  int code = CountFlags(count);
+  for (int16_t i = 0; code == kDosOk && i < count; ++i) {
+    code = ReadFlag();
+    (void)FlagBuffer.UserName.View();
+    (void)FlagBuffer.FileToSend.View();
+    (void)FlagBuffer.DeleteFlag.View();
   }
-  // A list left open by an end half way is closed, as the end of the program would close it.
-  try {
-    CloseFlagList();
-  } catch (const FuzzProgramEnded&) {
-  }
+  (void)CloseFlagList();
+  if (code == kDosOk) (void)CompactFlagList(KeepUnevenRecords, nullptr);
   return 0;
 }

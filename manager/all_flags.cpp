@@ -3,6 +3,7 @@
 
 #include "manager/commands.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
@@ -33,10 +34,11 @@ void ViewAllFlags() {
   // Held while the list is opened only: the open handle then reads the list as it stood, since
   // a compaction puts a new file in its place and an append only adds after the count.
   LockFlagList();
-  OpenFlagList();
+  CheckIo(OpenFlagList());
   UnlockFlagList();
   SetForeground(15);
-  const int16_t count = CountFlags();
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   ClearWindow();
   WriteText("Entries: ");
   WriteNumber(count);
@@ -54,7 +56,7 @@ void ViewAllFlags() {
   // The pause comes before rows 10, 20, 30...: the first screen holds the header and rows 1 to
   // 9, every later screen ten rows.
   for (int row = 1; row <= count; ++row) {
-    ReadFlag();
+    CheckIo(ReadFlag());
     if (row % 10 == 0) {
       PausePrompt();
       ClearWindow();
@@ -63,7 +65,7 @@ void ViewAllFlags() {
   }
 
   // Closed before the last pause, so the list is not held open while the operator reads.
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   SetForeground(11);
   PausePrompt();
 }

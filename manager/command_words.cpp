@@ -3,20 +3,23 @@
 // reading and keep rule), under the list's lock, with every problem told on standard error.
 #include "manager/command_words.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 
-#include "manager/commands.h"
 #include "manager/flag_append.h"
 #include "manager/flag_listing.h"
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
+#include "manager/new_flag_record.h"
+#include "manager/user_flags_match.h"
 #include "manager/word_failures.h"
 #include "manager/word_list_access.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console/cp437.h"
 #include "shared/flaglist/flag_list.h"
@@ -115,17 +118,23 @@ int AddWord(const WordLine& line) {
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
   if (!OpenListToAppend(1)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
-  WriteFlag();
+  CheckIo(WriteFlag());
   EndListAppend();
   return kWordDone;
 }
 
-// The lines of the open group file, read by the same rules as the records are made.
-int CountGroupLines() {
-  int lines = 0;
-  CountedString<30> name;
-  for (; !GroupFileEnded(); ++lines) ReadGroupUserName(name);
-  return lines;
+// The group file's lines, counted as add-group will flag them. A line holding a lone line
+// feed is flagged as it stands, as G would (one name that no caller has), with a warning.
+int CountGroupLinesWarning(const CountedString<10>& groupName) {
+  const GroupLineCount count = CountGroupLines(INT_MAX);
+  if (count.firstLoneLineFeed != 0) {
+    char lineNumber[16];
+    std::snprintf(lineNumber, sizeof lineNumber, "%d", count.firstLoneLineFeed);
+    Complain(kWordDone, groupName.View(), ": warning: line ", lineNumber,
+             " holds a line feed without a carriage return and is flagged as one name; "
+             "a group file's lines end with CR LF (sed -i 's/$/\\r/' converts it)");
+  }
+  return count.lines;
 }
 
 int AddGroupWord(const WordLine& line) {
@@ -144,7 +153,7 @@ int AddGroupWord(const WordLine& line) {
     return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
   }
   // Counted first, so that a group that does not fit is refused whole.
-  const int lines = CountGroupLines();
+  const int lines = CountGroupLinesWarning(groupName);
   CloseGroupFile();
   CountedString<35> storedName;
   storedName.Assign(path);
@@ -161,12 +170,10 @@ int AddGroupWord(const WordLine& line) {
     CloseGroupFile();
     return kWordRefused;
   }
-  CountedString<30> name;
   for (int i = 0; i < lines && !GroupFileEnded(); ++i) {
-    ReadGroupUserName(name);
+    FillNextGroupFlag(path.View(), DeleteAnswer(line));
     SetFileInHand(kFlagListName);
-    FillFlagRecord(name.View(), path.View(), DeleteAnswer(line));
-    AddFlagToAddition();
+    CheckIo(AddFlagToAddition());
     SetFileInHand(groupName.View());
   }
   CloseGroupFile();
@@ -176,6 +183,7 @@ int AddGroupWord(const WordLine& line) {
 
 int ListWord(const WordLine& line) {
   const bool oneUser = line.count == 1;
+  CountedString<30> nameToList;
   if (oneUser) {
     // The user's flags are those C would remove: the same name, cut and compared the same way.
     CountedString<40> userName;
@@ -183,21 +191,37 @@ int ListWord(const WordLine& line) {
         !NotEmpty(line, userName, "user name")) {
       return kWordBadLine;
     }
-    NameToClear.Assign(userName);
+    nameToList.Assign(userName);
   }
   const int found = ListFound();
   if (found < 0) return kWordRefused;
   const bool noList = found == 0;
-  const int count = noList ? 0 : OpenListUnderLock({kFlagListName});
+  const int count = noList ? 0 : OpenListToRead();
   if (count < 0) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
   for (int i = 0; i < count; ++i) {
-    ReadFlag();
-    if (!oneUser || !KeepOtherUsers(FlagBuffer)) WriteFlagListing(FlagBuffer);
+    CheckIo(ReadFlag());
+    if (!oneUser || !KeepOtherUsers(FlagBuffer, &nameToList)) WriteFlagListing(FlagBuffer);
   }
-  if (!noList) LetGoOfList();
+  if (!noList) {
+    SetFileInHand(kFlagListName);
+    CheckIo(CloseFlagList());
+  }
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
+}
+
+// The user clear removes the flags of, and how many it removed, counted by its keep rule.
+struct UserToClear {
+  CountedString<30> name;
+  mutable int cleared = 0;
+};
+
+bool KeepOtherUsersCounting(const FlagRecord& record, const void* context) {
+  const auto* user = static_cast<const UserToClear*>(context);
+  const bool keep = KeepOtherUsers(record, &user->name);
+  if (!keep) ++user->cleared;
+  return keep;
 }
 
 int ClearWord(const WordLine& line) {
@@ -205,15 +229,19 @@ int ClearWord(const WordLine& line) {
   if (!TakeText(line, 0, "user name", userName, false) || !NotEmpty(line, userName, "user name")) {
     return kWordBadLine;
   }
-  NameToClear.Assign(userName);  // cut to 30, as C's line is
+  UserToClear user;
+  user.name.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
   if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {
     return kWordRefused;
   }
-  CloseFlagList();
-  CompactFlagList(KeepOtherUsers);
+  CheckIo(CloseFlagList());
+  // The list is compacted all the same, as C does, so TORVIK.BAK holds the list as it was.
+  CheckIo(CompactFlagList(KeepOtherUsersCounting, &user));
   UnlockFlagList();
-  return kWordDone;
+  if (user.cleared > 0) return kWordDone;
+  // A script that clears a user after a delivery can tell "nothing was there" from a clear.
+  return Complain(kWordNoneMatched, line.args[0], ": no flag to clear");
 }
 
 struct CommandWord {

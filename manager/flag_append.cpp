@@ -2,8 +2,9 @@
 // never while a key is awaited, and appends at the end of the list as it stands at that moment.
 #include "manager/flag_append.h"
 
-#include "manager/commands.h"
+#include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
@@ -16,30 +17,31 @@ int AppendStart = -1;
 
 void MakeSureFlagListExists() {
   LockFlagList();
-  OpenFlagList();
-  CloseFlagList();
+  CheckIo(OpenFlagList());
+  CheckIo(CloseFlagList());
   UnlockFlagList();
 }
 
 FlagListRoom OpenFlagListAtEnd(int records) {
   LockFlagList();
-  OpenFlagList();
+  CheckIo(OpenFlagList());
   // The room by the true count, which a list longer than 32767 records made elsewhere still has.
-  const bool fits = FlagListHasRoomFor(records);
-  const FlagListRoom room{CountFlags(), fits};
+  FlagListRoom room{0, false};
+  CheckIo(FlagListHasRoomFor(records, room.fits));
+  CheckIo(CountFlags(room.count));
   if (!room.fits) {
-    CloseFlagList();
+    CheckIo(CloseFlagList());
     UnlockFlagList();
     return room;
   }
-  SeekFlag(room.count);
+  CheckIo(SeekFlag(room.count));
   AppendStart = room.count;
   return room;
 }
 
 void CloseAppendedFlagList() {
   // The append stays under way until the flush is done: a failing close still cuts it back.
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   AppendStart = -1;
   UnlockFlagList();
 }
@@ -50,12 +52,10 @@ int FlagAppendStart() {
 
 bool OpenFlagListToAppend(int records) {
   if (OpenFlagListAtEnd(records).fits) return true;
+  static_assert(kFlagListMaxRecords == 32767, "the warning names the limit");
   SetForeground(12);
-  WriteText("TORVIK.LST is full: it holds at most ");
-  WriteNumber(kFlagListMaxRecords);
-  WriteText(" flags. Nothing was added.");
-  Bell();
-  EndLine();
+  ShowWarning({"TORVIK.LST is full: it holds at most 32767 flags. Nothing was added."},
+              kFlagListName, {"full: it holds at most 32767 flags; nothing was added"}, true);
   SetForeground(11);
   return false;
 }

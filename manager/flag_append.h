@@ -19,3 +19,11 @@ void CloseAppendedFlagList();
 
 // The records the list held when the append under way began; -1 while none is under way.
 int FlagAppendStart();
+
+// A and G open the list at their start, under the flag list's lock, only so that a missing list
+// exists from then on whatever is typed; they append later, when every question is answered.
+void MakeSureFlagListExists();
+// OpenFlagListAtEnd for A and G: when the `records` new ones would take the list past
+// kFlagListMaxRecords, the light-red warning with the bell is shown and the result is false.
+// CloseAppendedFlagList ends the append.
+bool OpenFlagListToAppend(int records);

@@ -3,6 +3,9 @@
 // text, a last line without a CR is still a line.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/counted_string.h"
 #include "platform/text_file.h"
 #include "platform/text_line.h"
@@ -21,5 +24,19 @@ void ReadGroupLine(CountedString<N>& line) {
 
 // The next line as a group flag names its user: the first 30 characters, upper-cased.
 void ReadGroupUserName(CountedString<30>& name);
+
+// The lines left in the open group file, read as the group's flags will be made from them,
+// counted up to `most`; the file is then at its end (or past line `most`).
+struct GroupLineCount {
+  int lines = 0;
+  // The first line (from 1) that holds a line feed without a carriage return before it, which
+  // does not end a line here: an editor's LF line ends make the whole file one name. 0 for none.
+  int firstLoneLineFeed = 0;
+};
+GroupLineCount CountGroupLines(int most);
+
+// FlagBuffer made from the next line of the open group file, as G and add-group store it: the
+// line's user name with the file to send and the delete answer, by FillFlagRecord's rules.
+void FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer);
 
 void CloseGroupFile();

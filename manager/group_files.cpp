@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "manager/commands.h"
+#include "manager/flag_append.h"
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
+#include "manager/single_user_flags.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
@@ -25,13 +27,8 @@ void WriteGroupMessage(const CountedString<10>& groupName, std::string_view mess
 
 // The number of lines of the open group file (at most one past the list's limit); the file is
 // then opened again at its start.
-int CountGroupLines(const CountedString<10>& groupName) {
-  int lines = 0;
-  CountedString<30> name;
-  while (!GroupFileEnded() && lines <= kFlagListMaxRecords) {
-    ReadGroupLine(name);
-    ++lines;
-  }
+int CountLinesAndReopen(const CountedString<10>& groupName) {
+  const int lines = CountGroupLines(kFlagListMaxRecords + 1).lines;
   CloseGroupFile();
   CheckIo(TextOpenRead(GroupFile, groupName.View()));
   return lines;
@@ -52,12 +49,10 @@ void FlagEveryGroupLine(const CountedString<10>& groupName) {
 
   WriteText("Delete File After Sending? [y/N] ");
   const uint8_t deleteAnswer = AskKey();
-  if (!OpenFlagListToAppend(CountGroupLines(groupName))) return;
-  CountedString<30> name;
+  if (!OpenFlagListToAppend(CountLinesAndReopen(groupName))) return;
   while (!GroupFileEnded()) {
-    ReadGroupUserName(name);
-    FillFlagRecord(name.View(), path.View(), deleteAnswer);
-    WriteFlag();
+    FillNextGroupFlag(path.View(), deleteAnswer);
+    CheckIo(WriteFlag());
   }
   CloseAppendedFlagList();
 }

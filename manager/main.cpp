@@ -12,11 +12,17 @@
 #include "shared/console/console_io.h"
 #include "shared/console/prompts.h"
 #include "shared/console/screen_render.h"
+#include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
   CatchFileSizeLimit();
+  // Before any word or key, so that nothing works on a list that would split the boards.
+  if (FlagListIsLinked()) {
+    std::fprintf(stderr, "flagmgr: %s\n", kFlagListLinkedText);
+    EndProgram(1);
+  }
   // With a command word flagmgr does one job on the list for a script, without a screen.
   if (argc > 1) EndProgram(RunCommandWord(argc, argv));
   SetRenderRequiresFullSize(true);  // below 80 x 25 the menu's prompt would be off the screen

@@ -1,51 +1,29 @@
-// Flags for one user: A adds one flag, C removes every flag of one user. Also the record
-// filling and the existence test that the group command shares.
+// Flags for one user: A adds one flag, C removes every flag of one user; and the warning and
+// question about a missing file that G shares.
+#include "manager/single_user_flags.h"
+
 #include <cstdint>
 #include <string_view>
 
 #include "manager/commands.h"
+#include "manager/flag_append.h"
+#include "manager/new_flag_record.h"
+#include "manager/user_flags_match.h"
 #include "platform/counted_string.h"
-#include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/prompts.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/flaglist/flag_record.h"
-
-CountedString<30> NameToClear;
-
-bool KeepOtherUsers(const FlagRecord& record) {
-  return !(record.UserName == NameToClear);
-}
-
-void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer) {
-  FlagBuffer.UserName.Assign(userName);
-  FlagBuffer.FileToSend.Assign(fileToSend);
-  FlagBuffer.DeleteFlag.Assign(IsYes(deleteAnswer) ? "YES" : "NO");
-}
-
-bool FileToSendExists(std::string_view upperCasedFileName) {
-  // The name is tested as the record will keep it: a longer name that exists is cut to one the
-  // door cannot find, and is warned about like any other missing file.
-  decltype(FlagRecord::FileToSend) stored;
-  stored.Assign(upperCasedFileName);
-  DosFile file;
-  // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
-  if (DosOpen(file, stored.View(), DosAccess::ReadWrite) != kDosOk) return false;
-  CheckIo(DosClose(file));
-  return true;
-}
 
 bool FileFoundOrProceed(std::string_view upperCasedFileName) {
   if (FileToSendExists(upperCasedFileName)) return true;
   decltype(FlagRecord::FileToSend) stored;
   stored.Assign(upperCasedFileName);
   SetForeground(12);
-  WriteText(stored);
-  WriteText(" can't be found.");
-  Bell();
-  EndLine();
+  ShowWarning({stored.View(), " can't be found."}, stored.View(), {"can't be found"}, true);
   WriteText("Do you wish to proceed anyway? (y/N) ");
   const uint8_t proceed = UpperCaseCode(AskKey());
   SetForeground(11);
@@ -80,18 +58,19 @@ void AddUserFlag() {
     PausePrompt();
     return;
   }
-  WriteFlag();
+  CheckIo(WriteFlag());
   CloseAppendedFlagList();
 }
 
 void ClearUserFlags() {
   ClearWindow();
   WriteText("Enter User Name to Delete Flags: ");
-  NameToClear.Assign(GetLine(30));
-  NameToClear.UpperCase();
+  CountedString<30> nameToClear;
+  nameToClear.Assign(GetLine(30));
+  nameToClear.UpperCase();
   // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
   // the list as it was before.
   LockFlagList();
-  CompactFlagList(KeepOtherUsers);
+  CheckIo(CompactFlagList(KeepOtherUsers, &nameToClear));
   UnlockFlagList();
 }

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "manager/flag_append.h"
 #include "platform/dos_error.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
@@ -22,6 +24,7 @@ char FileInHand[81] = "TORVIK.LST";
 void WriteStandardError(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;  // the wake-up of a lock wait, say
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }
@@ -81,35 +84,5 @@ int Complain(int status, std::string_view a, std::string_view b, std::string_vie
 }
 
 std::string_view FailureCause(int code, std::string_view dosName) {
-  switch (code) {
-    case kDosFileNotFound:
-      return "not found";
-    case kDosPathNotFound:
-      return "path not found";
-    case kDosTooManyOpenFiles:
-      return "too many open files";
-    case kDosAccessDenied:
-      return DosIsReadOnly(dosName) ? "read-only" : "access denied";
-    case kDosShortRead:
-      return "a record is cut short";
-    case kDosShortWrite:
-      return "disk full";
-    case kDosFileNotOpen:
-      return "not open";
-    case kDosWriteProtected:
-      return "write-protected";
-    case kDosDriveNotReady:
-      return "drive not ready";
-    case kDosWriteFault:
-      return "write fault";
-    case kDosReadFault:
-      return "read fault";
-    case kDosHardwareFailure:
-      return "hardware failure";
-    default:
-      break;
-  }
-  static char other[16];
-  std::snprintf(other, sizeof other, "error %03d", code & 0xFFFF);
-  return other;
+  return DescribeDosFailure(code, dosName);
 }

@@ -7,8 +7,9 @@
 
 // The exit statuses of a command word.
 constexpr int kWordDone = 0;
-constexpr int kWordRefused = 1;  // a refusal, or a failure of a file
-constexpr int kWordBadLine = 2;  // an unknown word, a missing or bad argument
+constexpr int kWordRefused = 1;      // a refusal, or a failure of a file
+constexpr int kWordBadLine = 2;      // an unknown word, a missing or bad argument
+constexpr int kWordNoneMatched = 3;  // clear found no flag of the user
 
 // From here on, an unexpected failure of a file operation (a run-time error) ends the program
 // with "flagmgr: FILE: cause" on standard error and status 1; an append under way is cut back
@@ -22,6 +23,7 @@ void SetFileInHand(std::string_view dosName);
 int Complain(int status, std::string_view a, std::string_view b = {}, std::string_view c = {},
              std::string_view d = {});
 
-// The cause of a failed file operation in a few words, from its DOS code: "read-only" for an
-// access refused on a file marked read-only.
+// The cause of a failed file operation in a few words (platform/dos_failure_words.h): what the
+// file is when it is no regular file, "read-only" or "access denied (mode 000)" for an access
+// refused, or the meaning of the DOS code.
 std::string_view FailureCause(int code, std::string_view dosName);

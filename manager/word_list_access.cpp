@@ -2,26 +2,45 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "manager/flag_append.h"
 #include "manager/word_failures.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 void LetGoOfList() {
   SetFileInHand(kFlagListName);
-  CloseFlagList();
+  CheckIo(CloseFlagList());
   UnlockFlagList();
 }
 
+namespace {
+
+// A FIFO, a device or a folder where one of the list's files belongs is named for what it is,
+// before anything opens it.
+bool NoOddFile(const char* name) {
+  const std::string_view odd = DosOddFileWords(name);
+  if (!odd.empty()) Complain(kWordRefused, name, ": ", odd);
+  return odd.empty();
+}
+
+}  // namespace
+
 bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
+  if (!NoOddFile(kFlagListLockName)) return false;
+  for (const char* name : changed) {
+    if (!NoOddFile(name)) return false;
+  }
   SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
   LockFlagList();
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {
       UnlockFlagList();
-      Complain(kWordRefused, name, ": read-only");
+      Complain(kWordRefused, name, ": ", DescribeDosFailure(kDosAccessDenied, name));
       return false;
     }
   }
@@ -31,11 +50,38 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
 int OpenListUnderLock(std::initializer_list<const char*> changed) {
   if (!LockUnlessReadOnly(changed)) return -1;
   SetFileInHand(kFlagListName);
-  OpenFlagList();
-  const int count = CountFlags();
+  CheckIo(OpenFlagList());
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
   if (count < 0) {
     // Past 32767 the count wraps: a word that went on would see the wrong records.
     LetGoOfList();
+    return Complain(-1, kFlagListName, ": more than 32767 records");
+  }
+  return count;
+}
+
+int OpenListToRead() {
+  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
+  LockFlagListToRead();
+  SetFileInHand(kFlagListName);
+  const int code = OpenFlagListToRead();
+  if (code == kDosFileNotFound) {
+    // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
+    // forward changes the board, so it is done as any change is.
+    UnlockFlagList();
+    LockFlagList();
+    CheckIo(OpenFlagList());
+  } else if (code != kDosOk) {
+    UnlockFlagList();
+    CheckIo(code);
+  }
+  // Counted under the lock, so that no append is caught half way.
+  int16_t count = 0;
+  CheckIo(CountFlags(count));
+  UnlockFlagList();
+  if (count < 0) {
+    CheckIo(CloseFlagList());
     return Complain(-1, kFlagListName, ": more than 32767 records");
   }
   return count;
@@ -79,20 +125,23 @@ bool OpenListToAppend(int adding) {
 bool OpenListToAdd(int adding) {
   if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
   SetFileInHand(kFlagListName);
-  OpenFlagList();
-  if (!FlagListHasRoomFor(adding)) {
-    const int16_t count = CountFlags();
+  CheckIo(OpenFlagList());
+  bool fits = false;
+  CheckIo(FlagListHasRoomFor(adding, fits));
+  if (!fits) {
+    int16_t count = 0;
+    CheckIo(CountFlags(count));
     LetGoOfList();
     ComplainNoRoom(count, adding);
     return false;
   }
-  StartFlagListAddition();
+  CheckIo(StartFlagListAddition());
   return true;
 }
 
 void EndListAddition() {
   SetFileInHand(kFlagListName);
-  FinishFlagListAddition();
+  CheckIo(FinishFlagListAddition());
   UnlockFlagList();
 }
 

@@ -12,6 +12,10 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed);
 // Takes the lock and opens the list, after the look at the read-only marks. Returns the
 // record count, or -1 after a refusal (the lock let go).
 int OpenListUnderLock(std::initializer_list<const char*> changed);
+// Opens the list for reading under a shared lock, which it lets go at once: the open list is
+// then read as it stood, and a slow reader holds up nobody. Needs only read access to the
+// list and the lock file. Returns the record count, or -1 after a refusal (nothing held).
+int OpenListToRead();
 // Opens the list at its end for `adding` records by the menu's own append path, when they fit;
 // false after a refusal. The append then ends with EndListAppend.
 bool OpenListToAppend(int adding);

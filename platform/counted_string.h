@@ -21,6 +21,8 @@ struct CountedString {
   // A length byte above the capacity (a damaged record) reads as the capacity, so no reader
   // ever looks outside the field.
   int Length() const { return length > Capacity ? Capacity : length; }
+  // False for such a damaged length byte, which no text assigned here can leave.
+  bool LengthFits() const { return length <= Capacity; }
   bool Empty() const { return Length() == 0; }
   std::string_view View() const { return std::string_view(chars, static_cast<size_t>(Length())); }
 

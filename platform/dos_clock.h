@@ -1,5 +1,5 @@
-// The system date and time of day, as the DOS calls give them. Tests (and the door's program
-// tests) set TORVIK_CLOCK="YYYY-MM-DD HH:MM:SS" to fix the clock.
+// The system date and time of day, as the DOS calls give them, or those of a source the
+// tests set in its place.
 #pragma once
 
 struct DosDate {
@@ -13,3 +13,11 @@ struct DosTime {
 
 DosDate GetDosDate();
 DosTime GetDosTime();
+// Milliseconds on a clock that only goes forward (not the time of day): for measuring waits.
+long long DosSteadyMilliseconds();
+
+// A clock in place of the system's: fills both and returns true, or returns false to leave the
+// reading to the system clock. Only tests and the test builds of the programs set one
+// (tests/seams/); nullptr goes back to the system clock.
+using DosClockSource = bool (*)(DosDate& date, DosTime& time);
+void SetDosClockSource(DosClockSource source);

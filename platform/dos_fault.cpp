@@ -30,20 +30,11 @@ StoredFault Faults[kMaxDosFaults];
 // tests, and a list's every record): they need not look at its slots.
 size_t ActiveFaults = 0;
 
-// The file operation at which the program is to die, read once; 0 for none.
-long KillAtOperation = -1;
+// The file operation at which the program is to die; 0 for none.
+long KillAtOperation = 0;
 long OperationsSoFar = 0;
 
-void ReadKillSetting() {
-  if (KillAtOperation >= 0) return;
-  const char* value = std::getenv("TORVIK_KILL_AT_FILE_OP");
-  KillAtOperation = value ? std::strtol(value, nullptr, 10) : 0;
-  // Only this program dies there: the programs it starts count for themselves, from zero.
-  if (value) unsetenv("TORVIK_KILL_AT_FILE_OP");
-}
-
 void DieWhenAsked() {
-  ReadKillSetting();
   if (KillAtOperation > 0 && ++OperationsSoFar == KillAtOperation) raise(SIGKILL);
 }
 
@@ -84,8 +75,12 @@ void ClearDosFaults() {
   ActiveFaults = 0;
 }
 
+void SetDosKillAtOperation(long operation) {
+  KillAtOperation = operation;
+  OperationsSoFar = 0;
+}
+
 bool DosFaultSeamArmed() {
-  ReadKillSetting();
   return ActiveFaults > 0 || KillAtOperation > 0;
 }
 

@@ -26,11 +26,13 @@ struct DosFault {
 constexpr size_t kMaxDosFaults = 16;
 void InjectDosFault(const DosFault& fault);
 void ClearDosFaults();
-// A real program can be made to die at a given file operation, as a crash or a kill would end
-// it there: with TORVIK_KILL_AT_FILE_OP=N in its environment, the Nth file operation of the
-// run (counting every operation of every file) is not carried out; SIGKILL ends the program
-// instead. Tests use it to kill a program at each of its steps in turn.
-//
+// A program can be made to die at a given file operation, as a crash or a kill would end it
+// there: after SetDosKillAtOperation(N), the Nth file operation from then on (counting every
+// operation of every file) is not carried out; SIGKILL ends the program instead. 0 turns it
+// off. Only the test builds of the programs call it (tests/seams/), so that a test can kill a
+// program at each of its steps in turn; a shipped program has no way to turn it on.
+void SetDosKillAtOperation(long operation);
+
 // Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
 // when given, is set for the short-transfer codes.
 [[nodiscard]] int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);

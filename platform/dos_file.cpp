@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/device_write.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_fault.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
@@ -41,6 +42,7 @@ std::string_view NameOf(const DosFile& file) {
 // fault fires.
 int CheckOpenFile(const DosFile& file, DosOp op) {
   if (!DosIsOpen(file)) return kDosFileNotOpen;
+  NoteDosName(NameOf(file));
   return TakeDosFault(op, NameOf(file));
 }
 
@@ -84,13 +86,19 @@ int OpenDevice(DosFile& file, const char* host, DosAccess access) {
   return kDosOk;
 }
 
-// Checks an open disk descriptor: a directory is never a file, and a read-only file is not
-// opened for writing.
+// Checks an open disk descriptor, opened without waiting: a directory is never a file, a FIFO
+// (or a socket) under a file's name is none either, since a read of it would wait for a writer
+// for ever, and a read-only file is not opened for writing. A file that passes waits again as
+// a file does.
 int CheckOpened(int fd, bool writing) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return FromErrno(DosOp::Open);
-  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
+  if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    return kDosAccessDenied;
+  }
   if (writing && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return kDosOk;
 }
 
@@ -101,6 +109,7 @@ int Resolve(std::string_view dosName, ResolvedName& resolved) {
 int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
   file = DosFile{};
   Remember(file, dosName);
+  NoteDosName(dosName);
   return TakeDosFault(op, dosName);
 }
 
@@ -118,7 +127,8 @@ int DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
   if (code != kDosOk) return code;
   if (resolved.kind == DosNameKind::Device) return OpenDevice(file, resolved.host, access);
 
-  const int fd = open(resolved.host, Flags(access) | O_NOCTTY | O_CLOEXEC);
+  // Without waiting: a FIFO opened for reading alone would wait for a writer.
+  const int fd = open(resolved.host, Flags(access) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FromErrno(DosOp::Open);
   code = CheckOpened(fd, access != DosAccess::Read);
   if (code != kDosOk) {
@@ -140,7 +150,7 @@ int DosCreate(DosFile& file, std::string_view dosName) {
   }
 
   // Opened without O_TRUNC: a read-only file must be refused before anything is cut off.
-  const int fd = open(resolved.host, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = open(resolved.host, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return FromErrno(DosOp::Create);
   code = CheckOpened(fd, true);
   if (code == kDosOk && ftruncate(fd, 0) != 0) code = FromErrno(DosOp::Create);
@@ -155,6 +165,7 @@ int DosCreate(DosFile& file, std::string_view dosName) {
 int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
   *got = 0;
   if (!DosIsOpen(file)) return kDosFileNotOpen;
+  NoteDosName(NameOf(file));
   bool shortTransfer = false;
   const int fault =
       file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
@@ -181,6 +192,7 @@ int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
 int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
   *put = 0;
   if (!DosIsOpen(file)) return kDosFileNotOpen;
+  NoteDosName(NameOf(file));
   bool shortTransfer = false;
   const int fault =
       file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
@@ -246,6 +258,7 @@ int DosTruncate(DosFile& file, int64_t size) {
 
 int DosClose(DosFile& file) {
   if (!DosIsOpen(file)) return kDosFileNotOpen;
+  NoteDosName(NameOf(file));
   const int fault = TakeDosFault(DosOp::Close, NameOf(file));
   const int fd = file.fd;
   file.fd = -1;

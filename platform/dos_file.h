@@ -64,6 +64,8 @@ bool DosFileExists(std::string_view dosName);
 // that is not there) when it does not, any other code when the look itself failed. It asks
 // the fault table first (Find), which DosFileExists does not.
 [[nodiscard]] int DosFileStatus(std::string_view dosName);
+// True when the name itself is a symbolic link (to anything, or to nothing).
+bool DosIsSymbolicLink(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).
 bool DosIsReadOnly(std::string_view dosName);
 // True when both names reach one existing file, however they are spelt ("FILES\X.TXT" and

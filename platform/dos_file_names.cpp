@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_failure_words.h"
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -22,6 +23,7 @@ int FromErrno(DosOp op) {
 
 // What an operation on a name does first: asks the fault table, then resolves the name.
 int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
+  NoteDosName(dosName);
   const int code = TakeDosFault(op, dosName);
   return code != kDosOk ? code : ResolveDosName(dosName, resolved);
 }
@@ -30,6 +32,7 @@ int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
 // resolves both names; neither may be a device.
 int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
                   ResolvedName& target) {
+  NoteDosName(from);
   int code = TakeDosFault(op, from);
   if (code == kDosOk) code = ResolveDosName(from, source);
   if (code == kDosOk) code = ResolveDosName(to, target);
@@ -155,6 +158,14 @@ bool DosFileExists(std::string_view dosName) {
 
 int DosFileStatus(std::string_view dosName) {
   return Existence(dosName, true);
+}
+
+bool DosIsSymbolicLink(std::string_view dosName) {
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  struct stat info {};
+  return lstat(resolved.host, &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool DosIsReadOnly(std::string_view dosName) {

@@ -1,34 +1,81 @@
 #include "platform/dos_lock.h"
 
 #include <fcntl.h>
-#include <time.h>
+#include <signal.h>
+#include <sys/time.h>
 
 #include <cerrno>
 
 #include "platform/dos_fault.h"
 
-int DosTryLock(DosFile& file) {
+namespace {
+
+struct flock Described(DosLockKind kind, DosLockRange range) {
+  struct flock lock {};
+  lock.l_type = kind == DosLockKind::Shared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = range.start;
+  lock.l_len = range.length;
+  return lock;
+}
+
+int TakeLock(DosFile& file, DosLockKind kind, DosLockRange range, int command) {
   if (!DosIsOpen(file)) return kDosFileNotOpen;
   const int fault = TakeDosFault(DosOp::Lock, file.name);
   if (fault != kDosOk) return fault;
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  whole.l_start = 0;
-  whole.l_len = 0;  // to the end, however long the file grows
-  while (fcntl(file.fd, F_OFD_SETLK, &whole) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
-    return DosErrorFromErrno(errno, DosOp::Lock);
+  struct flock lock = Described(kind, range);
+  if (fcntl(file.fd, command, &lock) == 0) return kDosOk;
+  // Held elsewhere (a try), or a wake-up that cut the wait short: not taken yet.
+  if (errno == EAGAIN || errno == EACCES || errno == EINTR) return kDosLockViolation;
+  return DosErrorFromErrno(errno, DosOp::Lock);
+}
+
+// The wake-up only has to cut the wait short; what the waiter does then is its own business.
+void OnWakeUp(int /*signal*/) {}
+
+void SetTimer(int milliseconds) {
+  itimerval timer{};
+  timer.it_interval.tv_sec = milliseconds / 1000;
+  timer.it_interval.tv_usec = static_cast<long>(milliseconds % 1000) * 1000L;
+  timer.it_value = timer.it_interval;
+  (void)setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+}  // namespace
+
+int DosTryLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+  return TakeLock(file, kind, range, F_OFD_SETLK);
+}
+
+int DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+  return TakeLock(file, kind, range, F_OFD_SETLKW);
+}
+
+int DosUnlock(DosFile& file, DosLockRange range) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  struct flock lock = Described(DosLockKind::Shared, range);
+  lock.l_type = F_UNLCK;
+  while (fcntl(file.fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return DosErrorFromErrno(errno, DosOp::Lock);
   }
-  // Open for the children from now on; closing the file, or the end of the last program that
-  // has it, drops the lock.
+  return kDosOk;
+}
+
+int DosPassLockToChildren(DosFile& file) {
+  if (!DosIsOpen(file)) return kDosFileNotOpen;
   if (fcntl(file.fd, F_SETFD, 0) != 0) return DosErrorFromErrno(errno, DosOp::Lock);
   return kDosOk;
 }
 
-void DosPause(int milliseconds) {
-  timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  // A signal cuts the pause short, which only makes the caller look again sooner.
-  (void)nanosleep(&wait, nullptr);
+void DosStartLockWakeUps(int milliseconds) {
+  // Without SA_RESTART, so that the signal ends the wait in the kernel instead of resuming it.
+  struct sigaction action {};
+  action.sa_handler = OnWakeUp;
+  sigemptyset(&action.sa_mask);
+  (void)sigaction(SIGALRM, &action, nullptr);
+  SetTimer(milliseconds);
+}
+
+void DosStopLockWakeUps() {
+  SetTimer(0);
 }

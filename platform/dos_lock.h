@@ -1,16 +1,40 @@
-// A lock on a whole file that one program at a time can hold, for programs that share a file
-// on one machine or over a network share. It is an open-file-description lock (fcntl
-// F_OFD_SETLK): the kernel drops it when the file is closed or the program ends in any way,
-// a kill included, and a network file system passes it on to the server.
+// Locks on byte ranges of a file that programs sharing files take, on one machine or over a
+// network share. They are open-file-description locks (fcntl F_OFD_SETLK / F_OFD_SETLKW): the
+// kernel drops them when the file is closed or the last program that has it open ends in any
+// way, a kill included, and a network file system with a lock manager passes them on to the
+// server. Ranges of one file that do not overlap are independent locks.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/dos_file.h"
 
-// Tries once to take the lock on an open file: kDosOk when this program now holds it,
-// kDosLockViolation when another program does, another code when the file cannot be locked.
-// The programs it starts while it holds the lock inherit the locked file, and with it the
-// lock: a program killed while a child of its works on the shared files leaves the lock held
-// until that child ends too, so nobody else works on those files beside it.
-[[nodiscard]] int DosTryLock(DosFile& file);
-// Lets other programs run for about `milliseconds` while this one waits.
-void DosPause(int milliseconds);
+enum class DosLockKind {
+  Shared,     // many holders at once; needs the file open for reading
+  Exclusive,  // one holder; needs the file open for writing
+};
+
+struct DosLockRange {
+  int64_t start = 0;
+  int64_t length = 1;
+};
+
+// Tries once to take the lock: kDosOk when this program now holds it, kDosLockViolation when
+// another open file holds a lock that conflicts with it, another code when the file cannot be
+// locked.
+[[nodiscard]] int DosTryLock(DosFile& file, DosLockKind kind, DosLockRange range);
+// Waits in the kernel until the lock is taken: kDosOk, or kDosLockViolation when a signal cut
+// the wait short before it was (DosStartLockWakeUps sends one now and then), or another code
+// when the file cannot be locked.
+[[nodiscard]] int DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range);
+// Lets go of the range; the file stays open.
+[[nodiscard]] int DosUnlock(DosFile& file, DosLockRange range);
+// Makes the open file, and with it its locks, pass to the programs started from now on: a
+// program killed while a child of its works on what the lock guards leaves the lock held until
+// that child ends too.
+[[nodiscard]] int DosPassLockToChildren(DosFile& file);
+
+// Wakes this program every `milliseconds` with a signal that cuts a wait for a lock short, so
+// that a waiting program can look at the clock and its keyboard; DosStopLockWakeUps ends them.
+void DosStartLockWakeUps(int milliseconds);
+void DosStopLockWakeUps();

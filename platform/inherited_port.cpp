@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/tcp_port.h"
+
+extern char** environ;
+
 namespace {
 
 constexpr char kFdPrefix[] = "/dev/fd/";
@@ -22,6 +26,10 @@ int NamedStandardStream(const char* host) {
   if (std::strcmp(host, "/dev/stderr") == 0 || std::strcmp(host, "/dev/fd/2") == 0) return 2;
   return 0;
 }
+
+// A copy of the environment's table with room for the entries the program adds itself.
+constexpr size_t kEnvironmentRoom = 4096;
+char* EnvironmentCopy[kEnvironmentRoom];
 
 }  // namespace
 
@@ -60,4 +68,43 @@ void KeepStandardOutputForPorts() {
                   kept[stream]);
     putenv(entries[port]);
   }
+}
+
+bool SetEnvironmentEntry(char* entry) {
+  const char* equals = std::strchr(entry, '=');
+  if (equals == nullptr) return false;
+  const size_t nameLength = static_cast<size_t>(equals - entry) + 1;
+  size_t count = 0;
+  for (; environ != nullptr && environ[count] != nullptr; ++count) {
+    if (std::strncmp(environ[count], entry, nameLength) == 0) {
+      environ[count] = entry;
+      return true;
+    }
+  }
+  if (environ != EnvironmentCopy) {
+    if (count + 2 > kEnvironmentRoom) return false;
+    for (size_t i = 0; i < count; ++i) EnvironmentCopy[i] = environ[i];
+    environ = EnvironmentCopy;
+  } else if (count + 2 > kEnvironmentRoom) {
+    return false;
+  }
+  EnvironmentCopy[count] = entry;
+  EnvironmentCopy[count + 1] = nullptr;
+  return true;
+}
+
+bool ConnectTcpPortVariable(char portDigit, int timeoutMs) {
+  static char entry[32];
+  char variable[] = "TORVIK_COMn";
+  variable[sizeof variable - 2] = portDigit;
+  const char* value = std::getenv(variable);
+  if (value == nullptr || !IsTcpPortName(value)) return true;
+  const int socket = ConnectTcpPort(value, timeoutMs);
+  if (socket < 0) return false;
+  // Far from the descriptors a BBS hands a door, and inherited by the interpreter.
+  const int kept = fcntl(socket, F_DUPFD, kFirstKeptDescriptor);
+  close(socket);
+  if (kept < 0) return false;
+  std::snprintf(entry, sizeof entry, "%s=%s%d", variable, kFdPrefix, kept);
+  return SetEnvironmentEntry(entry);
 }

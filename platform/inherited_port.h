@@ -24,3 +24,14 @@ int DuplicateInheritedPort(int fd);
 // open for the children, and the variable is set to "/dev/fd/N" of that copy. Called once, at
 // start-up, before anything is run.
 void KeepStandardOutputForPorts();
+
+// Sets `entry` ("NAME=value", which must live as long as the program) in the environment the
+// program and its children see, without touching the heap: an entry of that name is replaced
+// in place, a new one goes into a fixed copy of the table. False when that table is full.
+bool SetEnvironmentEntry(char* entry);
+
+// When TORVIK_COMn of `portDigit` ('1' to '4') is "tcp:HOST:PORT": connects to it once, waiting
+// at most `timeoutMs`, and points the variable at the connection ("/dev/fd/N", inherited by the
+// children). A failed connection leaves the variable as it was, so the port does not open.
+// False only when a connection was wanted and failed.
+bool ConnectTcpPortVariable(char portDigit, int timeoutMs);

@@ -14,6 +14,7 @@ namespace {
 
 void (*EndHandler)() = nullptr;
 ProgramExitHook ExitHook = nullptr;
+RunErrorCopy ErrorCopy = nullptr;
 
 // Runs the end handler once: a failure inside it must not call it again.
 void RunEndHandler() {
@@ -44,6 +45,7 @@ uint32_t CodeLocation(void* returnAddress) {
   if (ExitHook) ExitHook(code, true, location);
   char line[40];
   FormatRunErrorLine(line, code, location);
+  if (ErrorCopy) ErrorCopy(code, line);
   const size_t length = std::strlen(line);
   line[length] = '\n';
   size_t done = 0;
@@ -61,6 +63,10 @@ uint32_t CodeLocation(void* returnAddress) {
 
 void SetProgramEndHandler(void (*handler)()) {
   EndHandler = handler;
+}
+
+void SetRunErrorCopy(RunErrorCopy copy) {
+  ErrorCopy = copy;
 }
 
 void SetProgramExitHook(ProgramExitHook hook) {

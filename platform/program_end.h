@@ -22,6 +22,11 @@ void CheckIo(int code);
 // line end.
 void FormatRunErrorLine(char (&line)[40], int code, uint32_t location);
 
+// A copy of the run-time error report, made just before the report line is written: `code`
+// and the line, without its line end. The console installs one for a screen nobody sees.
+using RunErrorCopy = void (*)(int code, const char* report);
+void SetRunErrorCopy(RunErrorCopy copy);
+
 // Tests install a hook that is called instead of exiting (it must not return: throw).
 // `runError` tells a run-time error from an orderly end.
 using ProgramExitHook = void (*)(int status, bool runError, uint32_t location);

@@ -34,8 +34,8 @@ void AnswerInfoRequest(int argc, char** argv, const char* program, const char* u
       return;
     case InfoRequest::Help:
       std::fputs(usage, stdout);
-      std::printf("\nMore in README.md (installed as %s) and in man %s.\n", InstalledReadme(),
-                  program);
+      // The folder is the install's own, so it has a line to itself to stay in 80 columns.
+      std::printf("\nMore in man %s, and in the README:\n  %s\n", program, InstalledReadme());
       break;
     case InfoRequest::Version:
       PrintVersion(program);

@@ -5,6 +5,10 @@
 
 #include "platform/dos_path.h"
 
+// Where a program is looked for when the environment has no PATH at all (a BBS may replace the
+// door's whole environment), as the C library's own program search takes it.
+constexpr const char* kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
+
 // True for an existing regular file that may be executed.
 [[nodiscard]] bool IsExecutableFile(const char* hostPath);
 

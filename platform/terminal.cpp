@@ -24,15 +24,15 @@ struct TerminalState {
   bool exitHookSet = false;
 };
 
-TerminalState terminal;
-volatile sig_atomic_t breakSignalled = 0;
-volatile sig_atomic_t resizeSignalled = 0;
+TerminalState Terminal;
+volatile sig_atomic_t BreakSignalled = 0;
+volatile sig_atomic_t ResizeSignalled = 0;
 
 void OnBreakSignal(int) {
-  breakSignalled = 1;
+  BreakSignalled = 1;
 }
 void OnResizeSignal(int) {
-  resizeSignalled = 1;
+  ResizeSignalled = 1;
 }
 
 // Without SA_RESTART, so that a read blocked in poll() wakes up and sees the flag.
@@ -62,7 +62,7 @@ termios RawModes(const termios& saved) {
 }
 
 void SetModes(const termios& modes) {
-  while (tcsetattr(terminal.fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  while (tcsetattr(Terminal.fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
 }
 
@@ -73,10 +73,10 @@ void RestoreAtExit() {
 }  // namespace
 
 bool TerminalOpen() {
-  if (terminal.fd >= 0) return true;
+  if (Terminal.fd >= 0) return true;
   // Ctrl-Break from outside is watched with or without a terminal: without a handler the
   // signal would end the program at once, perhaps half way through a file operation.
-  breakSignalled = 0;
+  BreakSignalled = 0;
   Catch(SIGINT, &OnBreakSignal);
   Catch(SIGTERM, &OnBreakSignal);
   Catch(SIGHUP, &OnBreakSignal);
@@ -84,18 +84,18 @@ bool TerminalOpen() {
   if (mode && std::strcmp(mode, "none") == 0) return false;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  if (tcgetattr(fd, &terminal.saved) != 0) {
+  if (tcgetattr(fd, &Terminal.saved) != 0) {
     close(fd);
     return false;
   }
-  terminal.fd = fd;
-  if (!terminal.exitHookSet) {
+  Terminal.fd = fd;
+  if (!Terminal.exitHookSet) {
     std::atexit(&RestoreAtExit);
-    terminal.exitHookSet = true;
+    Terminal.exitHookSet = true;
   }
   Catch(SIGWINCH, &OnResizeSignal);
-  SetModes(RawModes(terminal.saved));
-  terminal.inRaw = true;
+  SetModes(RawModes(Terminal.saved));
+  Terminal.inRaw = true;
   return true;
 }
 
@@ -103,7 +103,7 @@ void TerminalSize(int* columns, int* rows) {
   *columns = 80;
   *rows = 25;
   winsize size{};
-  if (terminal.fd >= 0 && ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+  if (Terminal.fd >= 0 && ioctl(Terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
     *columns = size.ws_col;
     *rows = size.ws_row;
@@ -111,16 +111,16 @@ void TerminalSize(int* columns, int* rows) {
 }
 
 void TerminalWrite(const char* bytes, size_t size) {
-  if (terminal.fd < 0) return;
+  if (Terminal.fd < 0) return;
   while (size > 0) {
-    ssize_t written = write(terminal.fd, bytes, size);
+    ssize_t written = write(Terminal.fd, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= static_cast<size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{terminal.fd, POLLOUT, 0};
+      pollfd out{Terminal.fd, POLLOUT, 0};
       poll(&out, 1, 100);
     } else {
       return;  // the terminal is gone (hung up); the screen is lost, the program goes on
@@ -129,31 +129,31 @@ void TerminalWrite(const char* bytes, size_t size) {
 }
 
 int TerminalRead(uint8_t* buffer, size_t capacity, int timeoutMs) {
-  if (terminal.fd < 0) return -1;
-  pollfd in{terminal.fd, POLLIN, 0};
+  if (Terminal.fd < 0) return -1;
+  pollfd in{Terminal.fd, POLLIN, 0};
   int ready = poll(&in, 1, timeoutMs);
   if (ready < 0) return errno == EINTR ? 0 : -1;  // a signal: the caller looks at the flags
   if (ready == 0) return 0;
-  ssize_t got = read(terminal.fd, buffer, capacity);
+  ssize_t got = read(Terminal.fd, buffer, capacity);
   if (got > 0) return static_cast<int>(got);
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
   return -1;  // end of input or a hang-up: no key can ever come
 }
 
 bool TerminalBreakSignalled() {
-  return breakSignalled != 0;
+  return BreakSignalled != 0;
 }
 
 bool TerminalTakeResize() {
-  if (resizeSignalled == 0) return false;
-  resizeSignalled = 0;
+  if (ResizeSignalled == 0) return false;
+  ResizeSignalled = 0;
   return true;
 }
 
 void TerminalRestore() {
-  if (terminal.fd < 0 || !terminal.inRaw) return;
-  SetModes(terminal.saved);
-  terminal.inRaw = false;
+  if (Terminal.fd < 0 || !Terminal.inRaw) return;
+  SetModes(Terminal.saved);
+  Terminal.inRaw = false;
 }
 
 namespace {
@@ -176,7 +176,7 @@ bool RealTerminalDevice(int fd, dev_t* device) {
 
 bool TerminalIsDevice(const char* host) {
   dev_t console = 0;
-  if (terminal.fd < 0 || !RealTerminalDevice(terminal.fd, &console)) return false;
+  if (Terminal.fd < 0 || !RealTerminalDevice(Terminal.fd, &console)) return false;
   const int inherited = InheritedDescriptor(host);
   dev_t port = 0;
   if (inherited >= 0) {
@@ -193,7 +193,7 @@ bool TerminalIsDevice(const char* host) {
 
 void TerminalClose() {
   TerminalRestore();
-  if (terminal.fd < 0) return;
-  close(terminal.fd);
-  terminal.fd = -1;
+  if (Terminal.fd < 0) return;
+  close(Terminal.fd);
+  Terminal.fd = -1;
 }

@@ -3,6 +3,7 @@
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
+mode=${1:-}
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
 have_cmd cmake || need+=(cmake)
@@ -20,6 +21,10 @@ have_cmd dpkg-deb || need+=(dpkg)
 if [ "${1:-}" = fuzz ]; then have_cmd clang++ || need+=(clang); fi
 # `make tidy` asks for clang-tidy (scripts/install-deps.sh tidy).
 if [ "${1:-}" = tidy ]; then have_cmd clang-tidy || need+=(clang-tidy); fi
+# `make format` and `make format-check` ask for clang-format (scripts/install-deps.sh format).
+if [ "${1:-}" = format ]; then have_cmd clang-format || need+=(clang-format); fi
+# `make deb` checks its package with lintian (scripts/install-deps.sh deb).
+if [ "${1:-}" = deb ]; then have_cmd lintian || need+=(lintian); fi
 # `make test-nfs` asks for QEMU and debootstrap (scripts/install-deps.sh nfs); the guests'
 # kernel and NFS come as Debian packages inside the root that debootstrap makes.
 if [ "${1:-}" = nfs ]; then
@@ -39,8 +44,8 @@ needs_root() {
   script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
   echo "Missing packages: ${need[*]}" >&2
   echo "Installing them needs root. As root, run:" >&2
-  echo "  apt-get install -y ${need[*]}" >&2
-  echo "or run this script as root: su -c '$script'" >&2
+  echo "  apt-get install -y --no-install-recommends ${need[*]}" >&2
+  echo "or run this script as root: su -c '$script${mode:+ $mode}'" >&2
   exit 1
 }
 if [ "$(id -u)" -ne 0 ]; then
@@ -52,4 +57,5 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq || needs_root
-$SUDO apt-get install -y -qq "${need[@]}" || needs_root
+# Only what is named: recommended extras would pull in far more than a build needs.
+$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" || needs_root

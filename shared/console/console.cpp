@@ -6,6 +6,7 @@
 
 #include "platform/program_end.h"
 #include "shared/console/console_io.h"
+#include "shared/console/screen_warning.h"
 
 ConsoleState Console;
 
@@ -209,6 +210,7 @@ void WriteChar(uint8_t ch) {
 
 void WriteChildOutput(std::string_view text) {
   PutText(text);
+  NoteChildOutput(text);
 }
 
 void WriteNumber(int number) {

@@ -18,7 +18,7 @@ struct Drawn {
   bool requireFullSize = false;
 };
 
-Drawn drawn;
+Drawn OnScreen;
 
 // Output gathered in a fixed buffer and handed to the sink a chunk at a time.
 class Output {
@@ -72,8 +72,8 @@ int AnsiBackground(int attr) {
 
 // Sets the terminal's colours to `attr`, sending only the settings that differ.
 void SetColours(Output& out, int attr) {
-  if (drawn.attr == attr) return;
-  int old = drawn.attr;
+  if (OnScreen.attr == attr) return;
+  int old = OnScreen.attr;
   bool all = old < 0;
   out.Text("\x1b[");
   bool first = true;
@@ -90,29 +90,29 @@ void SetColours(Output& out, int attr) {
   }
   if (all || ((old ^ attr) & 0x70)) setting(AnsiBackground(attr));
   out.Text("m");
-  drawn.attr = attr;
+  OnScreen.attr = attr;
 }
 
 void MoveTo(Output& out, int column, int row) {
-  if (drawn.cursorColumn == column && drawn.cursorRow == row) return;
+  if (OnScreen.cursorColumn == column && OnScreen.cursorRow == row) return;
   out.Text("\x1b[");
   out.Number(row);
   out.Text(";");
   out.Number(column);
   out.Text("H");
-  drawn.cursorColumn = column;
-  drawn.cursorRow = row;
+  OnScreen.cursorColumn = column;
+  OnScreen.cursorRow = row;
 }
 
 void DrawCell(Output& out, int column, int row, Cell cell) {
   MoveTo(out, column, row);
   SetColours(out, cell.attr);
   char glyph[4];
-  out.Bytes(glyph, ScreenGlyph(cell.ch, drawn.charset, glyph));
-  drawn.cells[row - 1][column - 1] = cell;
+  out.Bytes(glyph, ScreenGlyph(cell.ch, OnScreen.charset, glyph));
+  OnScreen.cells[row - 1][column - 1] = cell;
   // At the last column the terminal holds the cursor there until the next character would
   // wrap; a position is always set before anything else is written, so nothing scrolls.
-  drawn.cursorColumn = column < drawn.columns ? column + 1 : 0;
+  OnScreen.cursorColumn = column < OnScreen.columns ? column + 1 : 0;
 }
 
 bool SameCell(Cell a, Cell b) {
@@ -124,16 +124,16 @@ int Clip(int value, int limit) {
 }
 
 void RingNewBells(Output& out, unsigned bells) {
-  if (bells < drawn.bells) drawn.bells = bells;  // the model was started anew
-  for (; drawn.bells < bells; ++drawn.bells) out.Text("\a");
+  if (bells < OnScreen.bells) OnScreen.bells = bells;  // the model was started anew
+  for (; OnScreen.bells < bells; ++OnScreen.bells) out.Text("\a");
 }
 
 // The area of the frame the terminal shows: its top-left columns x rows.
 struct ShownArea {
   int columns, rows;
   explicit ShownArea(const ScreenFrame& frame)
-      : columns(frame.width < drawn.columns ? frame.width : drawn.columns),
-        rows(frame.height < drawn.rows ? frame.height : drawn.rows) {}
+      : columns(frame.width < OnScreen.columns ? frame.width : OnScreen.columns),
+        rows(frame.height < OnScreen.rows ? frame.height : OnScreen.rows) {}
 };
 
 // The frame's cursor, kept to the area the terminal shows.
@@ -143,22 +143,23 @@ void MoveToCursor(Output& out, const ScreenFrame& frame) {
 }
 
 bool TooSmall() {
-  return drawn.requireFullSize && (drawn.columns < kScreenWidth || drawn.rows < kMinScreenRows);
+  return OnScreen.requireFullSize &&
+         (OnScreen.columns < kScreenWidth || OnScreen.rows < kMinScreenRows);
 }
 
 // In place of the screen, once per size: what the terminal has and what it needs.
 void DrawSizeNotice(Output& out) {
-  if (drawn.valid) return;
+  if (OnScreen.valid) return;
   // Short lines, each on a row of its own, so that even a narrow terminal reads them whole.
   out.Text("\x1b[0m\x1b[H\x1b[2JThis screen needs a terminal\r\n");
   out.Text("of at least 80 columns and 25 rows;\r\nthis one has ");
-  out.Number(drawn.columns);
+  out.Number(OnScreen.columns);
   out.Text(" columns and ");
-  out.Number(drawn.rows);
+  out.Number(OnScreen.rows);
   out.Text(" rows.\r\nMake it larger to carry on.");
-  drawn.attr = -1;
-  drawn.cursorColumn = drawn.cursorRow = 0;
-  drawn.valid = true;
+  OnScreen.attr = -1;
+  OnScreen.cursorColumn = OnScreen.cursorRow = 0;
+  OnScreen.valid = true;
 }
 
 }  // namespace
@@ -171,19 +172,19 @@ void RenderScreen(const ScreenFrame& frame, RenderSink sink, void* context) {
     return;
   }
   const ShownArea shown(frame);
-  bool fresh = !drawn.valid;
+  bool fresh = !OnScreen.valid;
   if (fresh) {
-    // Colours reset, the (main) screen cleared, every cell drawn.
+    // Colours reset, the (main) screen cleared, every cell OnScreen.
     out.Text("\x1b[0m\x1b[H\x1b[2J");
-    drawn.attr = -1;
-    drawn.cursorColumn = 1;
-    drawn.cursorRow = 1;
-    drawn.valid = true;
+    OnScreen.attr = -1;
+    OnScreen.cursorColumn = 1;
+    OnScreen.cursorRow = 1;
+    OnScreen.valid = true;
   }
   for (int row = 1; row <= shown.rows; ++row) {
     for (int column = 1; column <= shown.columns; ++column) {
       const Cell cell = frame.cells[row - 1][column - 1];
-      if (fresh || !SameCell(cell, drawn.cells[row - 1][column - 1])) {
+      if (fresh || !SameCell(cell, OnScreen.cells[row - 1][column - 1])) {
         DrawCell(out, column, row, cell);
       }
     }
@@ -193,25 +194,25 @@ void RenderScreen(const ScreenFrame& frame, RenderSink sink, void* context) {
 }
 
 void InvalidateScreen() {
-  drawn.valid = false;
+  OnScreen.valid = false;
 }
 
 void SetRenderSize(int columns, int rows) {
   if (columns < 1) columns = 1;
   if (rows < 1) rows = 1;
-  if (columns != drawn.columns || rows != drawn.rows) drawn.valid = false;
-  drawn.columns = columns;
-  drawn.rows = rows;
+  if (columns != OnScreen.columns || rows != OnScreen.rows) OnScreen.valid = false;
+  OnScreen.columns = columns;
+  OnScreen.rows = rows;
 }
 
 void SetRenderCharset(ScreenCharset charset) {
-  if (charset != drawn.charset) drawn.valid = false;
-  drawn.charset = charset;
+  if (charset != OnScreen.charset) OnScreen.valid = false;
+  OnScreen.charset = charset;
 }
 
 void SetRenderRequiresFullSize(bool required) {
-  if (required != drawn.requireFullSize) drawn.valid = false;
-  drawn.requireFullSize = required;
+  if (required != OnScreen.requireFullSize) OnScreen.valid = false;
+  OnScreen.requireFullSize = required;
 }
 
 bool RenderShowsSizeNotice() {
@@ -221,7 +222,7 @@ bool RenderShowsSizeNotice() {
 void RenderFinal(const ScreenFrame& frame, RenderSink sink, void* context) {
   Output out(sink, context);
   out.Text("\x1b[0m");
-  drawn.attr = -1;
-  drawn.cursorColumn = 0;  // sent again below, whatever was known
+  OnScreen.attr = -1;
+  OnScreen.cursorColumn = 0;  // sent again below, whatever was known
   MoveToCursor(out, frame);
 }

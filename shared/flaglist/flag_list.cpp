@@ -4,7 +4,6 @@
 
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "shared/flaglist/flag_list_blocks.h"
 
 FlagRecord FlagBuffer;
@@ -23,11 +22,6 @@ RecordBlock ReadAhead;
 // Where the list's descriptor stands: after the read-ahead, not at the next record.
 int64_t ListPosition = 0;
 
-// Every operation on a list that is not open is run-time error 103, as for any closed file.
-void RequireOpen(const DosFile& file) {
-  if (!DosIsOpen(file)) RunError(kDosFileNotOpen);
-}
-
 // The list has just been opened: at its first record, nothing read ahead, and its records'
 // faults asked for here, one per record.
 void StartAtFirstRecord() {
@@ -38,12 +32,12 @@ void StartAtFirstRecord() {
 
 // Drops what was read ahead and puts the descriptor back at the next record, so that a write
 // or a seek works from where the caller stands.
-void ForgetReadAhead() {
+int ForgetReadAhead() {
   const size_t waiting = Waiting(ReadAhead);
   ReadAhead.start = ReadAhead.end = 0;
-  if (waiting == 0) return;
+  if (waiting == 0) return kDosOk;
   ListPosition -= static_cast<int64_t>(waiting);
-  CheckIo(DosSeek(FlagList, ListPosition));
+  return DosSeek(FlagList, ListPosition);
 }
 
 // One record (or, for an injected fault, half of one) out of FlagBuffer into `file` at its
@@ -60,15 +54,29 @@ int WriteRecord(DosFile& file) {
   return put == kFlagRecordSize ? kDosOk : kDosShortWrite;
 }
 
-// A compaction of an earlier version, cut off between renaming the list to TORVIK.BAK and
-// TORVIK.NEW to TORVIK.LST, left the new list complete in TORVIK.NEW: it becomes the list.
-// Without TORVIK.BAK a TORVIK.NEW is only a partial copy (the erase of the whole list left it
-// behind) and stays where it is.
-bool RollForwardCutOffCompaction() {
-  if (!DosFileExists(kFlagListNewName) || !DosFileExists(kFlagListBackupName)) return false;
-  CheckIo(DosRename(kFlagListNewName, kFlagListName));
-  CheckIo(DosCommitDirectory(kFlagListName));
-  return true;
+// No TORVIK.LST, but a TORVIK.BAK and a TORVIK.NEW: a compaction that renamed the list to
+// TORVIK.BAK was cut off before it renamed TORVIK.NEW to TORVIK.LST, so the new list is complete
+// in TORVIK.NEW and becomes the list. Without TORVIK.BAK a TORVIK.NEW is only a partial copy
+// (the erase of the whole list left it behind) and stays where it is.
+bool CutOffCompactionLeftNewList() {
+  return DosFileExists(kFlagListNewName) && DosFileExists(kFlagListBackupName);
+}
+
+int RollForwardCutOffCompaction() {
+  const int code = DosRename(kFlagListNewName, kFlagListName);
+  return code != kDosOk ? code : DosCommitDirectory(kFlagListName);
+}
+
+// Opens the existing list without creating it; on failure the list stays closed.
+int OpenListFor(DosAccess access) {
+  FlagListWritten = false;
+  const int code = DosOpen(FlagList, kFlagListName, access);
+  if (code != kDosOk) {
+    FlagList = DosFile{};
+  } else {
+    StartAtFirstRecord();
+  }
+  return code;
 }
 
 }  // namespace
@@ -110,76 +118,93 @@ int ReadRecord() {
 
 }  // namespace flag_list_detail
 
-void OpenFlagList() {
+int OpenFlagList() {
   FlagListWritten = false;
   int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
-  if (code == kDosFileNotFound && RollForwardCutOffCompaction()) {
-    code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
+  if (code == kDosFileNotFound && CutOffCompactionLeftNewList()) {
+    code = RollForwardCutOffCompaction();
+    if (code == kDosOk) code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
   }
   // Only a missing list is expected: it starts empty. A list that exists but cannot be opened
   // for writing (read-only, held) is never replaced.
   if (code == kDosFileNotFound) {
-    CheckIo(DosCreate(FlagList, kFlagListName));
-    code = DosCommitDirectory(kFlagListName);
+    code = DosCreate(FlagList, kFlagListName);
+    if (code == kDosOk) code = DosCommitDirectory(kFlagListName);
   }
-  CheckIo(code);
+  if (code != kDosOk) {
+    if (DosIsOpen(FlagList)) (void)DosClose(FlagList);
+    FlagList = DosFile{};
+    return code;
+  }
   StartAtFirstRecord();
+  return kDosOk;
 }
 
 int OpenExistingFlagList() {
-  FlagListWritten = false;
-  const int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
-  if (code != kDosOk) {
-    FlagList = DosFile{};
-  } else {
-    StartAtFirstRecord();
-  }
+  return OpenListFor(DosAccess::ReadWrite);
+}
+
+bool FlagListIsLinked() {
+  return DosIsSymbolicLink(kFlagListName);
+}
+
+int OpenFlagListToRead() {
+  return OpenListFor(DosAccess::Read);
+}
+
+int CountWholeFlags(int64_t& count) {
+  count = 0;
+  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+  int64_t size = 0;
+  const int code = DosFileSize(FlagList, &size);
+  count = size / static_cast<int64_t>(kFlagRecordSize);
   return code;
 }
 
-int64_t CountWholeFlags() {
-  RequireOpen(FlagList);
-  int64_t size = 0;
-  CheckIo(DosFileSize(FlagList, &size));
-  return size / static_cast<int64_t>(kFlagRecordSize);
-}
-
-int16_t CountFlags() {
+int CountFlags(int16_t& count) {
   // Trailing bytes short of a record are not a record. The count is 16 bits wide and, past
   // 32767 records, wraps like the signed number it is.
-  return static_cast<int16_t>(CountWholeFlags());
+  int64_t whole = 0;
+  const int code = CountWholeFlags(whole);
+  count = static_cast<int16_t>(whole);
+  return code;
 }
 
-bool FlagListHasRoomFor(int records) {
-  return CountWholeFlags() + records <= kFlagListMaxRecords;
+int FlagListHasRoomFor(int records, bool& fits) {
+  int64_t count = 0;
+  const int code = CountWholeFlags(count);
+  fits = code == kDosOk && count + records <= kFlagListMaxRecords;
+  return code;
 }
 
-void SeekFlag(int index) {
-  RequireOpen(FlagList);
+int SeekFlag(int index) {
+  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
   ReadAhead.start = ReadAhead.end = 0;
   ListPosition = static_cast<int64_t>(index) * static_cast<int64_t>(kFlagRecordSize);
-  CheckIo(DosSeek(FlagList, ListPosition));
+  return DosSeek(FlagList, ListPosition);
 }
 
-void ReadFlag() {
-  CheckIo(ReadRecord());
+int ReadFlag() {
+  return ReadRecord();
 }
 
-void WriteFlag() {
-  RequireOpen(FlagList);
-  ForgetReadAhead();
-  CheckIo(WriteRecord(FlagList));
+int WriteFlag() {
+  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+  int code = ForgetReadAhead();
+  if (code == kDosOk) code = WriteRecord(FlagList);
+  if (code != kDosOk) return code;
   ListPosition += static_cast<int64_t>(kFlagRecordSize);
   FlagListWritten = true;
+  return kDosOk;
 }
 
-void CloseFlagList() {
-  RequireOpen(FlagList);
+int CloseFlagList() {
+  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
   // An append is on the disk before the list is closed, and so before the lock goes.
-  if (FlagListWritten) CheckIo(DosCommit(FlagList));
+  const int flushed = FlagListWritten ? DosCommit(FlagList) : kDosOk;
   FlagListWritten = false;
   ReadAhead.start = ReadAhead.end = 0;
-  const int code = DosClose(FlagList);
+  const int closed = DosClose(FlagList);
   FlagList = DosFile{};
-  CheckIo(code);
+  return flushed != kDosOk ? flushed : closed;
 }

@@ -1,24 +1,54 @@
-// The one lock that serializes every scan of and every change to the flag list among all our
-// programs on all nodes: an advisory lock on TORVIK.LCK in the working directory. The kernel
-// drops it when the holder ends in any way, so a crash or a kill never leaves it held.
+// The locks our programs take on TORVIK.LCK in the working directory, on every node, so that
+// several doors and the manager can work on one board at once. Each is a byte range of the one
+// file (advisory, open-file-description locks); the kernel drops them when their holder ends in
+// any way, so a crash or a kill never leaves one held.
+//
+// - The list lock (byte 0) serializes list work: every scan of and every change to the flag
+//   list, the delete check after a delivery and the log line. It is never held while a child
+//   program runs or a caller is told something, and never passes to a child.
+// - A caller's delivery lock (a byte chosen by the caller's name) is held by a door for one
+//   whole delivery, from the scan to the log line: two doors for one caller never serve the
+//   same flag. Two names that share a byte only wait for each other.
+// - A packet lock (a byte chosen by the packet's folder and name) is held around the archiver's
+//   run and the packet's flush: two archivers never write one packet at once.
+// The delivery and packet locks pass to the programs the door starts, so a door killed while
+// its archiver runs leaves them held until the archiver has finished with the packet.
+//
+// The order is fixed, so no two programs ever wait for each other: the caller's lock, then the
+// packet lock, then the list lock; nobody waits for an earlier lock of this order while holding
+// a later one.
 #pragma once
+
+#include <string_view>
 
 constexpr const char* kFlagListLockName = "TORVIK.LCK";
 
-// Blocks until this program holds the lock. A wait of more than a moment calls the waiting
-// notice once, then goes on waiting; every look that finds the lock taken calls the wait
-// check, through which a program ends the wait (its Ctrl-Break). Calls nest: only the
-// outermost pair takes and drops the lock.
+// Blocks until this program holds the list lock. A wait sleeps in the kernel; a wait of more
+// than half a second by the clock calls the waiting notice once, then goes on waiting; the wait
+// check is called a few times a second meanwhile, through which a program ends the wait (its
+// Ctrl-Break). Calls nest: only the outermost pair takes and drops the lock.
 void LockFlagList();
+// The same for a program that only reads the list: the lock is shared with other readers and
+// needs only read access to TORVIK.LCK, so a user who may only read the board can take it.
+void LockFlagListToRead();
 void UnlockFlagList();
-// What the program shows while it waits for the lock; nullptr shows nothing.
+// What the program shows while it waits for a lock; nullptr shows nothing.
 void SetFlagListWaitNotice(void (*notice)());
-// What the program checks on each look while it waits: the programs pass their console's
-// Ctrl-Break check, which ends the program. nullptr checks nothing.
+// What the program checks while it waits: the programs pass their console's Ctrl-Break check,
+// which ends the program. nullptr checks nothing.
 void SetFlagListWaitCheck(void (*check)());
 
-// True while this program holds the lock.
+// Blocks until this program holds the delivery lock of the caller `callerKey`, waiting as for
+// the list lock. A failure to open or lock TORVIK.LCK is returned as its DOS code.
+[[nodiscard]] int LockCallerDeliveries(std::string_view callerKey);
+void UnlockCallerDeliveries();
+// Blocks until this program holds the lock of the packet whose identity is `packetKey` (its
+// folder and name, spelt the same way by every program). Needs the caller's lock held.
+[[nodiscard]] int LockPacket(std::string_view packetKey);
+void UnlockPacket();
+
+// True while this program holds the list lock.
 bool FlagListLocked();
-// Tests that end a program in-process (the exit hook throws) drop the lock as the end of a
+// Tests that end a program in-process (the exit hook throws) drop the locks as the end of a
 // real program would.
 void DropFlagListLockForTest();

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_blocks.h"
 
@@ -49,11 +48,15 @@ int GatherRecord() {
   return Gathered.end + kFlagRecordSize > kBlockBytes ? WriteGathered() : kDosOk;
 }
 
-// Ends the program with the failure `code` of a record, after the records gathered before it
-// are written (the failure reported is the record's own).
-[[noreturn]] void EndAfterGathered(int code) {
+// Ends a rewrite that failed with `code`: the records gathered before the failure are written
+// first (the failure reported is the record's own), and both files are closed. TORVIK.NEW
+// stays, holding what was copied; TORVIK.LST is as it was.
+int EndAfterFailure(int code) {
   (void)WriteGathered();
-  RunError(code);
+  if (DosIsOpen(NewFlagList)) (void)DosClose(NewFlagList);
+  NewFlagList = DosFile{};
+  (void)CloseFlagList();
+  return code;
 }
 
 // Creates TORVIK.NEW (emptying what an interrupted rewrite left there) and copies into it the
@@ -62,27 +65,39 @@ int GatherRecord() {
 // 16 bits, so a longer list made elsewhere loses none. Records go over unchanged, all 71
 // bytes, in their order, a block at a time; on a failure the records gathered so far are
 // written first, so TORVIK.NEW holds every copied record before the failed one.
-void CopyIntoNewList(FlagKeepRule keep) {
-  CheckIo(DosCreate(NewFlagList, kFlagListNewName));
-  NewFlagList.faultsByRecord = true;
+int CopyIntoNewList(FlagKeepRule keep, const void* key) {
   Gathered.start = Gathered.end = 0;
-  const int64_t count = CountWholeFlags();
-  for (int64_t i = 0; i < count; ++i) {
-    int code = ReadRecord();
-    if (code == kDosOk && (keep == nullptr || keep(FlagBuffer))) code = GatherRecord();
-    if (code != kDosOk) EndAfterGathered(code);
+  int code = DosCreate(NewFlagList, kFlagListNewName);
+  if (code != kDosOk) return EndAfterFailure(code);
+  NewFlagList.faultsByRecord = true;
+  int64_t count = 0;
+  code = CountWholeFlags(count);
+  for (int64_t i = 0; code == kDosOk && i < count; ++i) {
+    code = ReadRecord();
+    if (code == kDosOk && (keep == nullptr || keep(FlagBuffer, key))) code = GatherRecord();
   }
+  return code != kDosOk ? EndAfterFailure(code) : kDosOk;
 }
 
 // Writes what is gathered, flushes TORVIK.NEW to the disk, so that it is there before it can
 // become the list, and closes it and the list.
-void CloseNewList() {
-  CheckIo(WriteGathered());
-  CheckIo(DosCommit(NewFlagList));
-  const int code = DosClose(NewFlagList);
+int CloseNewList() {
+  int code = WriteGathered();
+  if (code == kDosOk) code = DosCommit(NewFlagList);
+  if (code != kDosOk) return EndAfterFailure(code);
+  code = DosClose(NewFlagList);
   NewFlagList = DosFile{};
-  CheckIo(code);
-  CloseFlagList();
+  if (code != kDosOk) return EndAfterFailure(code);
+  return CloseFlagList();
+}
+
+// The steps that put a complete, closed TORVIK.NEW in the list's place, in their order; the
+// first failure ends them.
+int PutNewListInPlace(bool keepBackup) {
+  int code = keepBackup ? DosLink(kFlagListName, kFlagListBackupName) : kDosOk;
+  if (code == kDosOk) code = DosReplace(kFlagListNewName, kFlagListName);
+  if (code == kDosOk) code = DosCommitDirectory(kFlagListName);
+  return code;
 }
 
 }  // namespace
@@ -102,33 +117,34 @@ void CloseNewList() {
 //   leaves the old list as TORVIK.LST and TORVIK.BAK, and the new one complete in TORVIK.NEW.
 // - Flush the directory, so that its new entries reach the disk too. A failure leaves the
 //   compaction done, only not known to be on the disk.
-void CompactFlagList(FlagKeepRule keep) {
-  OpenFlagList();
+int CompactFlagList(FlagKeepRule keep, const void* key) {
+  int code = OpenFlagList();
+  if (code != kDosOk) return code;
   (void)DosErase(kFlagListBackupName);  // missing or staying: the link decides
-  CopyIntoNewList(keep);
-  CloseNewList();
-  CheckIo(DosLink(kFlagListName, kFlagListBackupName));
-  CheckIo(DosReplace(kFlagListNewName, kFlagListName));
-  CheckIo(DosCommitDirectory(kFlagListName));
+  code = CopyIntoNewList(keep, key);
+  if (code == kDosOk) code = CloseNewList();
+  return code != kDosOk ? code : PutNewListInPlace(true);
 }
 
-void StartFlagListAddition() {
+int StartFlagListAddition() {
   // The copy passes every record through FlagBuffer. What it held is put back, so the records
   // added keep the bytes past their lengths that an append in place would write.
   const FlagRecord held = FlagBuffer;
-  CopyIntoNewList(nullptr);
+  const int code = CopyIntoNewList(nullptr, nullptr);
   FlagBuffer = held;
+  return code;
 }
 
-void AddFlagToAddition() {
+int AddFlagToAddition() {
+  if (!DosIsOpen(NewFlagList)) return kDosFileNotOpen;
   const int code = GatherRecord();
-  if (code != kDosOk) EndAfterGathered(code);
+  return code != kDosOk ? EndAfterFailure(code) : kDosOk;
 }
 
-void FinishFlagListAddition() {
-  CloseNewList();
-  CheckIo(DosReplace(kFlagListNewName, kFlagListName));
-  CheckIo(DosCommitDirectory(kFlagListName));
+int FinishFlagListAddition() {
+  if (!DosIsOpen(NewFlagList)) return kDosFileNotOpen;
+  const int code = CloseNewList();
+  return code != kDosOk ? code : PutNewListInPlace(false);
 }
 
 int EraseFlagList() {

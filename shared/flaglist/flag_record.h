@@ -11,6 +11,15 @@ struct FlagRecord {
   CountedString<3> DeleteFlag;   // offset 67: "YES" (delete after sending) or "NO"
 };
 
+// False when a length byte of the record is past its field's capacity, which no program of
+// ours writes: the record is damaged, and what its fields would read as is a guess. The door
+// passes over such a record as naming no file, so it can never hold a caller's later flags
+// back; it stays in the list for the operator to see and clear.
+inline bool FlagRecordIsSound(const FlagRecord& record) {
+  return record.UserName.LengthFits() && record.FileToSend.LengthFits() &&
+         record.DeleteFlag.LengthFits();
+}
+
 constexpr size_t kFlagRecordSize = 71;
 static_assert(sizeof(FlagRecord) == kFlagRecordSize, "a flag record is 71 bytes on disk");
 static_assert(offsetof(FlagRecord, UserName) == 0);

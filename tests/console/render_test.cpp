@@ -1,6 +1,7 @@
 // The renderer, checked by replaying its output through a small terminal of our own.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +149,38 @@ TEST_F(RenderTest, ColoursFollowTheDosToAnsiOrder) {
     EXPECT_EQ(cell.blink, c.blink) << "attr " << int{c.attr};
   }
   EXPECT_EQ(terminal.unexpected, "");
+}
+
+// The replay above compares against the model through Palette and Cp437ToUtf8; these cells
+// are checked against the glyphs and palette numbers themselves, written out.
+TEST_F(RenderTest, KeyCellsShowTheirOwnGlyphsAndColours) {
+  struct Case {
+    uint8_t ch, attr;
+    const char* shown;
+    int fg, bg;
+    bool blink;
+  };
+  const Case cases[] = {
+      {0xC9, 0x1B, "\xE2\x95\x94", 14, 4, false},  // the banner's box corner, light cyan on blue
+      {0xCD, 0x1B, "\xE2\x95\x90", 14, 4, false},  // its double rule
+      {0xDB, 0x0C, "\xE2\x96\x88", 9, 0, false},   // a full block, light red
+      {0xB1, 0x8E, "\xE2\x96\x92", 11, 0, true},   // a shaded block, yellow, blinking
+      {0x0D, 0x07, "\xE2\x99\xAA", 7, 0, false},   // a control code's glyph
+      {'A', 0x70, "A", 0, 7, false},               // black on light grey
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Put(static_cast<int>(i) + 1, 3, cases[i].ch, cases[i].attr);
+  }
+  Terminal terminal(80, 25);
+  terminal.Feed(Render());
+  ASSERT_EQ(terminal.unexpected, "");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Terminal::Cell& cell = terminal.cells[2][i];
+    EXPECT_EQ(cell.ch, cases[i].shown) << "byte " << int{cases[i].ch};
+    EXPECT_EQ(cell.fg, cases[i].fg) << "byte " << int{cases[i].ch};
+    EXPECT_EQ(cell.bg, cases[i].bg) << "byte " << int{cases[i].ch};
+    EXPECT_EQ(cell.blink, cases[i].blink) << "byte " << int{cases[i].ch};
+  }
 }
 
 TEST_F(RenderTest, EachNewBellRingsOnce) {

@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "door/door_run.h"
 #include "door/door_state.h"
@@ -17,6 +22,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 std::string VeldraCfg(const std::string& packetBase) {
@@ -132,26 +138,96 @@ void Collect(const char* bytes, size_t size, void* context) {
 }
 }  // namespace
 
+namespace {
+
+// A program's arguments (its path first) and environment as the spawn calls take them.
+struct CommandLine {
+  CommandLine(const std::string& path, const std::vector<std::string>& args,
+              std::vector<std::string> env)
+      : argStore{path}, envStore(std::move(env)) {
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    for (auto& arg : argStore) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto& entry : envStore) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> argStore, envStore;
+  std::vector<char*> argv, envp;
+};
+
+}  // namespace
+
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env) {
-  std::vector<std::string> argStore = {path};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (auto& arg : argStore) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore = env;
-  for (auto& entry : envStore) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  CommandLine line(path, args, env);
   ProgramRun run;
   const ProcessResult result =
-      RunProgram(path.c_str(), argv.data(), envp.data(), Collect, &run.output);
+      RunProgram(path.c_str(), line.argv.data(), line.envp.data(), Collect, &run.output);
   if (!result.started) throw std::runtime_error("could not start " + path);
   run.status = result.status;
   return run;
 }
 
+std::string WithSeams(const std::string& program) {
+  return std::string(TORVIK_SEAMS_DIR) + "/" + program + "_with_seams";
+}
+
+namespace {
+ProgramRun RunDoorProgram(const std::string& path, const std::vector<std::string>& env) {
+  const ToolRun run = RunToolInEnvironment(path, {}, env);
+  if (run.status < 0) throw std::runtime_error("could not start " + path);
+  return ProgramRun{run.status, run.out, run.err};
+}
+}  // namespace
+
 ProgramRun RunFlagdoor(const std::vector<std::string>& env) {
-  return RunBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
+  return RunDoorProgram(WithSeams("flagdoor"), env);
+}
+
+ProgramRun RunShippedFlagdoor(const std::vector<std::string>& env) {
+  return RunDoorProgram(std::string(TORVIK_BIN_DIR) + "/flagdoor", env);
+}
+
+pid_t StartBinary(const std::string& path, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env, int out) {
+  CommandLine line(path, args, env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, line.argv[0], &actions, nullptr, line.argv.data(), line.envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+pid_t StartFlagdoor(const std::vector<std::string>& env) {
+  return StartBinary(std::string(TORVIK_BIN_DIR) + "/flagdoor", {}, env);
+}
+
+int WaitForProgram(pid_t pid, double seconds) {
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(2000);
+  }
+  return true;
 }
 
 std::vector<std::string> PacketEntries(const std::string& packet) {

@@ -3,7 +3,10 @@
 // real flagdoor, and running the door in-process against the console model.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,11 +57,29 @@ void RemoveVariable(std::vector<std::string>& env, const std::string& name);
 
 struct ProgramRun {
   int status = -1;
-  std::string output;  // standard output and error together
+  std::string output;  // standard output (with standard error, but for the RunFlagdoor pair)
+  std::string errors;  // RunFlagdoor and RunShippedFlagdoor: standard error apart
 };
 ProgramRun RunBinary(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& env);
+// The test build of flagdoor or flagmgr: the program with the environment seams of tests/seams
+// (TORVIK_CLOCK, TORVIK_KILL_AT_FILE_OP), which the shipped programs in TORVIK_BIN_DIR lack.
+std::string WithSeams(const std::string& program);
+// The door's test build, so that the clock of DoorEnvironment holds; standard error is caught
+// apart from standard output.
 ProgramRun RunFlagdoor(const std::vector<std::string>& env);
+// The same for the door as shipped, without the seams.
+ProgramRun RunShippedFlagdoor(const std::vector<std::string>& env);
+// A program run in the background, its standard output on `out` (/dev/null for -1) and its
+// standard error on /dev/null; -1 when it did not start. StartFlagdoor starts the door so.
+pid_t StartBinary(const std::string& path, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env, int out = -1);
+pid_t StartFlagdoor(const std::vector<std::string>& env);
+// Its exit status (128 + the signal for a program that a signal ended); -1 when it had not
+// ended within `seconds`, after which it is killed.
+int WaitForProgram(pid_t pid, double seconds = 30);
+// Waits for `condition` to hold, looking every few milliseconds, at most `seconds`.
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 10);
 // The names in a ZIP archive, in archive order, as `unzip -l` lists them; none when missing.
 std::vector<std::string> PacketEntries(const std::string& packet);
 

@@ -14,6 +14,7 @@
 #include "tests/door/door_fixture.h"
 #include "tests/door/door_program_fixture.h"
 #include "tests/support/code_location.h"
+#include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace door_program_test;
@@ -79,7 +80,7 @@ class DoorNotSent : public DoorProgramTest, public ::testing::WithParamInterface
 TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
   const NotSentCase& c = GetParam();
   WriteFileBytes("VELDRA.CFG", VeldraCfg(c.packetBase));
-  if (!c.withComspec) RemoveVariable(env, "COMSPEC");
+  if (!c.withComspec) SetVariable(env, "COMSPEC", "");
   WriteFileBytes(c.file, "a");
   const std::vector<Flag> flags = {{"JOHN DOE", c.file, "YES"}};
   WriteFlagList(flags);
@@ -101,7 +102,10 @@ TEST_P(DoorNotSent, KeepsTheFlagAndTheFileAndLogsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Door, DoorNotSent,
     ::testing::Values(
-        NotSentCase{"no_comspec", "JOHNBBS", "A.TXT", false},
+        NotSentCase{"empty_comspec", "JOHNBBS", "A.TXT", false},
+        // A packet name with nothing before ".QWK" would be a hidden file nobody sends.
+        NotSentCase{"empty_line5", "", "A.TXT", true},
+        NotSentCase{"folder_only_line5", "QWK\\", "A.TXT", true},
         NotSentCase{"archiver_fails", "NODIR/JOHNBBS", "A.TXT", true},
         NotSentCase{"file_with_greater", "JOHNBBS", "A>B.TXT", true},
         NotSentCase{"file_with_less", "JOHNBBS", "A<B.TXT", true},
@@ -115,13 +119,39 @@ INSTANTIATE_TEST_SUITE_P(
         NotSentCase{"packet_loses_its_extension", std::string(37, 'P'), "A.TXT", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
+// A length byte past its field's capacity (30, 35, 3) is a damaged record. Read cut to its
+// capacity, the file name of such a record holds the zero bytes after the name, which the
+// archiver is never handed: every run said "Not Sent! Flag Kept." and the caller's later flags
+// never went. The door passes over a damaged record as naming no file; it stays in the list.
+TEST_F(DoorProgramTest, ADamagedLengthByteNeverHoldsTheCallersLaterFlagsBack) {
+  for (const size_t lengthByte : {size_t{0}, size_t{31}, size_t{67}}) {
+    SCOPED_TRACE(lengthByte);
+    TempDir fresh;
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+    WriteFileBytes("A.TXT", "a");
+    WriteFileBytes("B.TXT", "b");
+    std::string damaged = RecordBytes("JOHN DOE", "A.TXT", "YES");
+    damaged[lengthByte] = static_cast<char>(200);
+    WriteFileBytes("TORVIK.LST", damaged + RecordBytes("JOHN DOE", "B.TXT", "NO"));
+
+    EXPECT_EQ(Run().status, 0);
+
+    EXPECT_EQ(pty.Drain(), kOpening + kFound + kClosing);
+    EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"B.TXT"});
+    EXPECT_EQ(ReadFileBytes("TORVIK.LST"), damaged);
+    EXPECT_TRUE(FileExists("A.TXT"));  // the damaged record's "YES" counts for nothing
+    EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("B.TXT"));
+  }
+}
+
 TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
   WriteFileBytes("torvik.LOG", "earlier\r\n");
   MakeReadOnly("torvik.LOG");
 
-  const ProgramRun run = Run();
+  const ProgramRun run = RunShippedFlagdoor(env);
 
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -149,7 +148,7 @@ TEST_F(DoorScreenTest, NameThatWouldRedirectIsNotSent) {
 }
 
 TEST_F(DoorScreenTest, NoComspecShowsNothingAboutIt) {
-  ScopedVariable none("COMSPEC", nullptr);
+  ScopedVariable none("COMSPEC", "");
   WriteFlagList({});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
@@ -165,7 +164,7 @@ TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
   WriteFileBytes("torvik.LOG", log);
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
-  const int code = DosErrorFromErrno(EIO, DosOp::Open);
+  const int code = 152;  // drive not ready, what an input/output error of an open gives
   InjectDosFault({DosOp::Open, "torvik.LOG", 0, code});
 
   const ProgramEnded end = RunDoorInProcess();
@@ -179,7 +178,7 @@ TEST_F(DoorScreenTest, FlaggedFileThatExistsButCannotBeOpenedIsNeverErased) {
   // The screen is the one of a missing file, but a file that was never sent stays.
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
-  InjectDosFault({DosOp::Open, "A.TXT", 0, DosErrorFromErrno(EIO, DosOp::Open)});
+  InjectDosFault({DosOp::Open, "A.TXT", 0, 152});  // drive not ready
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 

@@ -7,6 +7,10 @@ foreach(program flagdoor flagmgr doscmd pkzip)
   endif()
 endforeach()
 target_link_libraries(door_tests PRIVATE util)
+# The kill sweep and the door's program tests run the test builds of tests/seams.
+add_dependencies(door_tests flagdoor_with_seams flagmgr_with_seams)
+target_compile_definitions(door_tests PRIVATE
+  TORVIK_SEAMS_DIR="$<TARGET_FILE_DIR:flagdoor_with_seams>")
 
 # flagdoor_counted: the door's own main and libraries, linked as flagdoor is, with the counter
 # of tests/door/alloc_counter put in front of main, tzset and the allocation functions.

@@ -1,7 +1,7 @@
-// Kills the real programs at each of their file operations in turn (TORVIK_KILL_AT_FILE_OP):
-// the door during a whole delivery, the manager during C. After every kill the list exists
-// and the next run sees every flag that was not delivered. And a door killed while its
-// archiver runs.
+// Kills the programs at each of their file operations in turn: their test builds
+// (tests/seams), through TORVIK_KILL_AT_FILE_OP, the door during a whole delivery, the manager
+// during C and add-group. After every kill the list exists and the next run sees every flag
+// that was not delivered. And the door killed during its archiver's run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,7 +93,7 @@ TEST(KillSweep, TheManagerKilledAtAnyFileOperationOfClearLosesNoList) {
     WriteFlagList(initial);
     int status = -1;
     {
-      PtyProgram manager(std::string(TORVIK_BIN_DIR) + "/flagmgr",
+      PtyProgram manager(WithSeams("flagmgr"),
                          {"TERM=xterm", "TORVIK_KILL_AT_FILE_OP=" + std::to_string(at)});
       manager.Type("cJohn Doe\rq");
       status = manager.WaitForExit();
@@ -132,9 +132,7 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
     WriteFlagList(initial);
     std::vector<std::string> env = DoorEnvironment("/dev/null");
     SetVariable(env, "TORVIK_KILL_AT_FILE_OP", std::to_string(at));
-    const int status =
-        RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr", {"add-group", "1", "A.TXT"}, env)
-            .status;
+    const int status = RunBinary(WithSeams("flagmgr"), {"add-group", "1", "A.TXT"}, env).status;
     const std::string where = "killed at operation " + std::to_string(at);
     ASSERT_TRUE(FileExists("TORVIK.LST")) << where;
     const std::vector<Flag> flags = ReadFlags();
@@ -149,50 +147,52 @@ TEST(KillSweep, AddGroupKilledAtAnyFileOperationAddsTheWholeGroupOrNone) {
   EXPECT_GT(kills, 5) << "an addition has more file operations than that";
 }
 
-// A door killed while its archiver runs: the archiver goes on adding the file to the packet,
-// and until it ends it holds the list's lock in the door's place, so no other program changes
-// the list or starts another delivery into the same packet beside it.
-TEST(KillSweep, TheDoorKilledWhileItsArchiverRunsHoldsTheLockUntilTheArchiverEnds) {
+// The door killed while its archiver runs: as the archiver starts (it then goes on alone), as
+// it starts with the archiver killed too, and once the archiver is done. The flag stays in
+// each case, the door's locks pass to the archiver until it ends, and the next run delivers
+// the flag once.
+TEST(KillSweep, TheDoorKilledDuringItsArchiverKeepsTheFlagForTheNextRun) {
   TempDir dir;
   Pty pty;
-  WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
-  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
   WriteFileBytes("A.TXT", "a");
-  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
-  // An interpreter that, for the archiver's command, marks its start and takes its time.
-  const std::string slow = dir.path() + "/slow-interpreter";
-  WriteFileBytes(slow,
+  // For the archiver's command (the tail "/c pkzip PACKET FILE -o", one argument): the door,
+  // its parent, is killed, and pkzip is run by its path with its words.
+  const std::string killing = dir.path() + "/killing-interpreter";
+  WriteFileBytes(killing,
                  "#!/bin/sh\n"
-                 "case \"$1\" in *pkzip*) : > ARCHIVER.STARTED; sleep 1; : > ARCHIVER.WOKE;; esac\n"
-                 "exec " +
-                     std::string(TORVIK_BIN_DIR) + "/doscmd \"$@\"\n");
-  chmod(slow.c_str(), 0755);
-  std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
-  SetVariable(env, "COMSPEC", slow);
+                 "case \"$1\" in \"/c pkzip \"*)\n"
+                 "  set -- $1\n"
+                 "  exec >/dev/null 2>&1\n"  // the dead door's pipe would end the script
+                 "  [ \"$KILL_DOOR\" = after ] || kill -9 $PPID\n"
+                 "  " TORVIK_BIN_DIR
+                 "/pkzip $3 $4 $5 &\n"
+                 "  archiver=$!\n"
+                 "  [ \"$KILL_DOOR\" = with-archiver ] && kill -9 $archiver\n"
+                 "  wait $archiver; status=$?\n"
+                 "  [ \"$KILL_DOOR\" = after ] && kill -9 $PPID\n"
+                 "  exit $status;;\n"
+                 "esac\n"
+                 "exec " TORVIK_BIN_DIR "/doscmd \"$@\"\n");
+  chmod(killing.c_str(), 0755);
+  for (const char* when : {"before", "with-archiver", "after"}) {
+    RemoveAll({"TORVIK.LST", "TORVIK.BAK", "torvik.LOG", kPacket});
+    WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+    WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+    WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+    std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
+    SetVariable(env, "COMSPEC", killing);
+    SetVariable(env, "KILL_DOOR", when);
+    EXPECT_EQ(RunFlagdoor(env).status, kKilled) << when;
+    EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}})) << when;
 
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const std::string door = std::string(TORVIK_BIN_DIR) + "/flagdoor";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    char* argv[] = {const_cast<char*>(door.c_str()), nullptr};
-    execve(door.c_str(), argv, envp.data());
-    _exit(127);
+    // The next run waits for an archiver still at work, then packs the file and clears the flag.
+    ASSERT_EQ(RunFlagdoor(DoorEnvironment(pty.SlavePath())).status, 0) << when;
+    pty.Drain();
+    EXPECT_TRUE(ReadFlags().empty()) << when;
+    EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"}) << when;
+    const std::string log = ReadFileBytes("torvik.LOG");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << when;
   }
-  while (!FileExists("ARCHIVER.STARTED")) usleep(1000);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-
-  // The next program to take the lock gets it only after the archiver is done.
-  const ProgramRun add = RunBinary(std::string(TORVIK_BIN_DIR) + "/flagmgr",
-                                   {"add", "MARY", "A.TXT"}, DoorEnvironment(pty.SlavePath()));
-  EXPECT_EQ(add.status, 0) << add.output;
-  EXPECT_TRUE(FileExists("ARCHIVER.WOKE"));
-  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
-  // The flag was kept: the door never got to its compaction.
-  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "A.TXT", "NO"}}));
 }
 
 }  // namespace

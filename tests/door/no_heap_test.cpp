@@ -3,6 +3,7 @@
 // time zone that the door has the C library load during start-up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -43,6 +44,41 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
       std::regex_match(ReadFileBytes("torvik.LOG"),
                        std::regex("earlier\r\n[0-9-]{9} [0-9:]{7}  A.TXT sent to JOHN DOE\r\n")));
   EXPECT_NE(pty.Drain().find("*** TORVIK Done! "), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
+#endif
+}
+
+// A node folder, a DOOR32.SYS that puts the caller on the door's own standard output (so the
+// door adds TORVIK_COM1 to its environment itself), a packet per user, and no COMSPEC: the
+// door finds the interpreter beside itself.
+TEST(DoorNoHeap, ANodeWithDoor32OnTheStandardStreamsAllocatesNothing) {
+#if defined(TORVIK_SANITIZE) || !defined(TORVIK_COUNTED_DOOR)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+  TempDir dir;
+  std::filesystem::create_directory("node");
+  WriteFileBytes("node/door32.sys",
+                 "2\r\n-1\r\n38400\r\nBBS\r\n42\r\nJohn Doe\r\njdoe\r\n20\r\n60\r\n1\r\n1\r\n");
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JDOE", "A.TXT", "NO"}});
+  std::vector<std::string> env = DoorEnvironment("");
+  RemoveVariable(env, "TORVIK_COM1");
+  RemoveVariable(env, "COMSPEC");
+  std::filesystem::create_directory("bin");
+  std::filesystem::copy_file(TORVIK_COUNTED_DOOR, "bin/flagdoor");
+  for (const char* tool : {"doscmd", "pkzip"}) {
+    std::filesystem::copy_file(std::string(TORVIK_BIN_DIR) + "/" + tool,
+                               std::string("bin/") + tool);
+  }
+  const std::string report = dir.path() + "/allocations";
+  SetVariable(env, "TORVIK_ALLOC_REPORT", report);
+
+  const ProgramRun run =
+      RunBinary(dir.path() + "/bin/flagdoor", {"--node", "node", "--packet", "P{user}"}, env);
+
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(PacketEntries("node/P42.QWK"), std::vector<std::string>{"A.TXT"});
+  EXPECT_NE(run.output.find("*** TORVIK Done! "), std::string::npos) << run.output;
   EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
 #endif
 }

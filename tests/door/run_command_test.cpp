@@ -128,10 +128,10 @@ TEST_F(RunCommandTest, APathLongerThanTheLimitStartsNothing) {
 }
 
 TEST_F(RunCommandTest, NoInterpreterMeansNotStarted) {
-  for (const char* value : {static_cast<const char*>(nullptr), "", "/no/such/interpreter"}) {
+  for (const char* value : {"", "/no/such/interpreter"}) {
     ScopedVariable comspec("COMSPEC", value);
     const ProcessResult result = RunCommand(Tail("/c echo x"));
-    EXPECT_FALSE(result.started) << (value ? value : "(unset)");
+    EXPECT_FALSE(result.started) << value;
   }
   EXPECT_EQ(ScreenRows()[0], "");
 }

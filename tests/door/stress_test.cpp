@@ -34,24 +34,6 @@ std::string Numbered(const char* format, int n) {
   return name;
 }
 
-// A door run in the background, its standard streams on /dev/null.
-pid_t StartDoor(const std::vector<std::string>& env) {
-  std::string path = std::string(TORVIK_BIN_DIR) + "/flagdoor";
-  std::vector<std::string> envStore = env;
-  std::vector<char*> envp;
-  for (auto& entry : envStore) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char* argv[] = {path.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
-}
-
 TEST(Stress, DoorsTwoAtATimeAndTheManagerLoseNoFlagAndSendNoneTwice) {
   TempDir dir;
   // Every flag names a file that exists, a (user, file) pair of its own, and "NO": a served
@@ -111,7 +93,7 @@ TEST(Stress, DoorsTwoAtATimeAndTheManagerLoseNoFlagAndSendNoneTwice) {
       WriteFileBytes(com, "");
       WriteFileBytes("SFDOORS.DAT", SfDoors(kCallers[next % kCallers.size()], "1"));
       WriteFileBytes("VELDRA.CFG", VeldraCfg(Numbered("P%03d", next)));
-      const pid_t pid = StartDoor(DoorEnvironment(com));
+      const pid_t pid = StartFlagdoor(DoorEnvironment(com));
       ASSERT_GT(pid, 0);
       running.push_back({pid, next});
       ++next;

@@ -18,16 +18,16 @@ namespace {
 TEST_F(FlagListTest, CompactionKeepingAllStillRenamesAndDropsTrailingBytes) {
   WriteFileBytes(kFlagListBackupName, "an older backup");
   WriteFileBytes(kFlagListName, kList + kTrailing);
-  CompactFlagList(KeepAll);
+  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList + kTrailing);
   EXPECT_FALSE(FileExists(kFlagListNewName));
-  EXPECT_EQ(RunErrorOf([] { CountFlags(); }), 103) << "the list is closed afterwards";
+  EXPECT_EQ(CountCode(), 103) << "the list is closed afterwards";
 }
 
 TEST_F(FlagListTest, CompactionKeepingNoneLeavesAnEmptyList) {
   WriteFileBytes(kFlagListName, kList);
-  CompactFlagList(KeepNone);
+  ASSERT_EQ(CompactFlagList(KeepNone, nullptr), kDosOk);
   ASSERT_TRUE(FileExists(kFlagListName));
   EXPECT_EQ(ReadFileBytes(kFlagListName), "");
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
@@ -35,9 +35,10 @@ TEST_F(FlagListTest, CompactionKeepingNoneLeavesAnEmptyList) {
 }
 
 TEST_F(FlagListTest, CompactionKeepsTheOtherRecordsInOrderAndUnchanged) {
+  CountedString<30> removedUser;
   WriteFileBytes(kFlagListName, kList);
-  RemovedUser.Assign("MARY SMITH");
-  CompactFlagList(KeepOtherUsers);
+  removedUser.Assign("MARY SMITH");
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
   // The fillers differ per record, so this also shows the bytes past the lengths went along.
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kJohn2 + kBob);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
@@ -50,14 +51,15 @@ TEST_F(FlagListTest, RecordsDifferingOnlyPastTheirLengthsAreEqualForARule) {
   const std::string otherFile = RecordBytes("JOHN DOE", "C:\\NEWS.ZIP2", "YES", 'x');
   const std::string otherCase = RecordBytes("john doe", "C:\\NEWS.ZIP", "YES", 'x');
   WriteFileBytes(kFlagListName, served1 + otherFile + served2 + otherCase);
-  CallerName.Assign("JOHN DOE");
-  ServedFile.Assign("C:\\NEWS.ZIP");
-  CompactFlagList(KeepUnlessServed);
+  ServedKey served;
+  served.callerName.Assign("JOHN DOE");
+  served.servedFile.Assign("C:\\NEWS.ZIP");
+  ASSERT_EQ(CompactFlagList(KeepUnlessServed, &served), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), otherFile + otherCase);
 }
 
 TEST_F(FlagListTest, CompactionWithNoListLeavesEmptyListAndBackup) {
-  CompactFlagList(KeepAll);
+  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), kDosOk);
   ASSERT_TRUE(FileExists(kFlagListName));
   ASSERT_TRUE(FileExists(kFlagListBackupName));
   EXPECT_EQ(ReadFileBytes(kFlagListName), "");
@@ -68,48 +70,51 @@ TEST_F(FlagListTest, CompactionWithNoListLeavesEmptyListAndBackup) {
 TEST_F(FlagListTest, LeftoverLongerNewListHasNoEffect) {
   WriteFileBytes(kFlagListNewName, std::string(10 * 71 + 5, 'N'));
   WriteFileBytes(kFlagListName, kJohn1 + kMary);
-  CompactFlagList(KeepAll);
+  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary);
   EXPECT_FALSE(FileExists(kFlagListNewName));
 }
 
 TEST_F(FlagListTest, AnOldBackupThatStaysFailsTheLinkWithTheNewListComplete) {
+  CountedString<30> removedUser;
   WriteFileBytes(kFlagListBackupName, "an older backup");
   MakeReadOnly(kFlagListBackupName);
   WriteFileBytes(kFlagListName, kList);
-  RemovedUser.Assign("JOHN DOE");
-  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 5);
+  removedUser.Assign("JOHN DOE");
+  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), 5);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), "an older backup");
 }
 
 TEST_F(FlagListTest, FailureOfTheReplaceLeavesTheOldListInPlace) {
+  CountedString<30> removedUser;
   WriteFileBytes(kFlagListName, kList);
-  RemovedUser.Assign("JOHN DOE");
+  removedUser.Assign("JOHN DOE");
   InjectDosFault({DosOp::Replace, "", 0, kDosAccessDenied});
-  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 5);
+  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), 5);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
 }
 
 TEST_F(FlagListTest, AListCutOffBetweenTheRenamesOfAnEarlierVersionIsRolledForward) {
+  CountedString<30> removedUser;
   // The state a compaction that renamed the list away and was killed before renaming
   // TORVIK.NEW left behind: the complete new list in TORVIK.NEW, the old one in TORVIK.BAK.
   WriteFileBytes(kFlagListBackupName, kList);
   WriteFileBytes(kFlagListNewName, kMary + kBob);
-  OpenFlagList();
-  EXPECT_EQ(CountFlags(), 2);
-  CloseFlagList();
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  EXPECT_EQ(ListCount(), 2);
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kMary + kBob);
   EXPECT_FALSE(FileExists(kFlagListNewName));
 
   // A compaction rolls it forward before anything else: neither file is lost first.
   std::remove(kFlagListName);
   WriteFileBytes(kFlagListNewName, kMary + kBob);
-  RemovedUser.Assign("BOB");
-  CompactFlagList(KeepOtherUsers);
+  removedUser.Assign("BOB");
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kMary);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kMary + kBob);
 }
@@ -118,19 +123,20 @@ TEST_F(FlagListTest, ATorvikNewWithoutABackupIsAPartialCopyAndStays) {
   // After a failed copy and the erase of the whole list: TORVIK.NEW holds a few old records
   // that must not come back as the list.
   WriteFileBytes(kFlagListNewName, kMary);
-  OpenFlagList();
-  EXPECT_EQ(CountFlags(), 0);
-  CloseFlagList();
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  EXPECT_EQ(ListCount(), 0);
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary);
 }
 
 TEST_F(FlagListTest, ACompactionCopiesEveryWholeRecordOfAListPastTheLimit) {
+  CountedString<30> removedUser;
   // 32768 records wrap the 16-bit count to -32768; the copy still takes them all.
   std::string list;
   for (int i = 0; i < 32768; ++i) list += (i == 5 ? kMary : kJohn1);
   WriteFileBytes(kFlagListName, list + kTrailing);
-  RemovedUser.Assign("MARY SMITH");
-  CompactFlagList(KeepOtherUsers);
+  removedUser.Assign("MARY SMITH");
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
   const std::string kept = ReadFileBytes(kFlagListName);
   EXPECT_EQ(kept.size(), 32767u * 71);
   EXPECT_EQ(kept.find(kMary), std::string::npos);
@@ -138,28 +144,29 @@ TEST_F(FlagListTest, ACompactionCopiesEveryWholeRecordOfAListPastTheLimit) {
 
 TEST_F(FlagListTest, WritesAndCompactionsAreFlushedToTheDisk) {
   // A failed flush is a failed write: the append's close and the compaction both report it.
-  OpenFlagList();
+  ASSERT_EQ(OpenFlagList(), kDosOk);
   InjectDosFault({DosOp::Commit, kFlagListName, 0, kDosWriteFault});
   LoadBuffer(kJohn1);
-  WriteFlag();
-  EXPECT_EQ(RunErrorOf(CloseFlagList), 160);
+  ASSERT_EQ(WriteFlag(), kDosOk);
+  EXPECT_EQ(CloseFlagList(), 160);
   ClearDosFaults();
   InjectDosFault({DosOp::Commit, kFlagListNewName, 0, kDosWriteFault});
-  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepAll); }), 160);
+  EXPECT_EQ(CompactFlagList(KeepAll, nullptr), 160);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1);
 }
 
 // Every file operation of a compaction fails in turn, each operation and each call of it; the
 // sweep ends for an operation once a compaction passes with its fault never fired.
 TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
+  CountedString<30> removedUser;
   const DosOp ops[] = {DosOp::Open, DosOp::Create,  DosOp::Read,   DosOp::Write,
                        DosOp::Size, DosOp::Close,   DosOp::Erase,  DosOp::Rename,
                        DosOp::Link, DosOp::Replace, DosOp::Commit, DosOp::Seek};
   const std::string kept = kMary + kBob;
   const std::string kStaleNew(5 * 71, 'N');
-  RemovedUser.Assign("JOHN DOE");
-  // Two starting points: a list with an old backup and a stale TORVIK.NEW, and the state an
-  // earlier version left when it was cut off between its renames.
+  removedUser.Assign("JOHN DOE");
+  // Two starting points: a list with an old backup and a stale TORVIK.NEW, and a compaction cut
+  // off between its two renames (TORVIK.BAK and a complete TORVIK.NEW, no TORVIK.LST).
   for (const bool cutOff : {false, true}) {
     int failures = 0;
     for (const DosOp op : ops) {
@@ -173,7 +180,7 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
                          : op == DosOp::Write ? kDosShortWrite
                                               : kDosWriteFault;
         InjectDosFault({op, "", skip, code});
-        const int status = RunErrorOf([] { CompactFlagList(KeepOtherUsers); });
+        const int status = CompactFlagList(KeepOtherUsers, &removedUser);
         ClearDosFaults();
         const std::string where =
             "op " + std::to_string(static_cast<int>(op)) + " call " + std::to_string(skip + 1);
@@ -201,7 +208,7 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
           }
         }
         // The next compaction, without faults, ends with exactly the kept records.
-        CompactFlagList(KeepOtherUsers);
+        ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
         EXPECT_EQ(ReadFileBytes(kFlagListName), kept) << where;
         EXPECT_FALSE(FileExists(kFlagListNewName)) << where;
       }
@@ -211,6 +218,7 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
 }
 
 TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
+  CountedString<30> removedUser;
   // From the erase of the old backup to the close of TORVIK.NEW: the list stays as it was, the
   // old backup is already gone, and TORVIK.NEW holds at most what was copied before the failure.
   const struct {
@@ -234,14 +242,14 @@ TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
        160,
        kMary + kBob},
   };
-  RemovedUser.Assign("JOHN DOE");
+  removedUser.Assign("JOHN DOE");
   for (const auto& c : cases) {
     std::remove(kFlagListNewName);
     WriteFileBytes(kFlagListBackupName, "an older backup");
     WriteFileBytes(kFlagListName, kList);
     ClearDosFaults();
     InjectDosFault(c.fault);
-    EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), c.status) << c.what;
+    EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), c.status) << c.what;
     EXPECT_EQ(ReadFileBytes(kFlagListName), kList) << c.what;
     EXPECT_FALSE(FileExists(kFlagListBackupName)) << c.what;
     EXPECT_EQ(ReadFileBytes(kFlagListNewName), c.newList) << c.what;

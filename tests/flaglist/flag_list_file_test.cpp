@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/temp_dir.h"
@@ -24,16 +25,18 @@ TEST(FlagListFile, FullFieldsReachTheProgramsAsWrittenAndReadBack) {
   const std::vector<Flag> flags = {{kName30, kFile35, "YES"}, {"", "", ""}, {"BOB", "A.TXT", "NO"}};
   WriteFlagList(flags);
   WriteFileBytes(kFlagListName, ReadFileBytes(kFlagListName) + "partial");
-  OpenFlagList();
-  ASSERT_EQ(CountFlags(), 3);
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  int16_t count = -1;
+  ASSERT_EQ(CountFlags(count), kDosOk);
+  ASSERT_EQ(count, 3);
   for (size_t i = 0; i < flags.size(); ++i) {
-    SeekFlag(static_cast<int>(i));
-    ReadFlag();
+    ASSERT_EQ(SeekFlag(static_cast<int>(i)), kDosOk);
+    ASSERT_EQ(ReadFlag(), kDosOk);
     EXPECT_EQ(FlagBuffer.UserName.View(), flags[i].user) << i;
     EXPECT_EQ(FlagBuffer.FileToSend.View(), flags[i].file) << i;
     EXPECT_EQ(FlagBuffer.DeleteFlag.View(), flags[i].del) << i;
   }
-  CloseFlagList();
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   EXPECT_EQ(ReadFlags(), flags);  // the partial record at the end is left out
 }
 

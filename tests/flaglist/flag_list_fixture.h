@@ -1,12 +1,11 @@
 // What the flag list's tests share: records and a list built of them, keep rules for the
-// compaction, and a fixture with a working directory of its own in which the end of the
-// program is seen as an exception.
+// compaction, and a fixture with a working directory of its own in which the end of a program
+// would be seen as an exception (the list itself ends nothing: it returns its codes).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "platform/dos_fault.h"
@@ -18,15 +17,23 @@
 
 namespace flag_list_test {
 
-// The run-time error that `action` ends with, or 0 when it returns normally.
-inline int RunErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ProgramEnded& exit) {
-    EXPECT_TRUE(exit.runError) << "an orderly end, status " << exit.status;
-    return exit.status;
-  }
-  return 0;
+// The open list's count, which must be known.
+inline int16_t ListCount() {
+  int16_t count = 0;
+  EXPECT_EQ(CountFlags(count), kDosOk);
+  return count;
+}
+
+// The code of a count of the list, and with it whether the list is open (103 when closed).
+inline int CountCode() {
+  int16_t count = 0;
+  return CountFlags(count);
+}
+
+inline bool HasRoomFor(int records) {
+  bool fits = false;
+  EXPECT_EQ(FlagListHasRoomFor(records, fits), kDosOk);
+  return fits;
 }
 
 inline std::string BufferBytes() {
@@ -38,22 +45,24 @@ inline void LoadBuffer(const std::string& bytes) {
   std::memcpy(static_cast<void*>(&FlagBuffer), bytes.data(), kFlagRecordSize);
 }
 
-// Keep rules, keyed by globals as the programs' own rules are.
-inline CountedString<30> RemovedUser;
-inline CountedString<40> CallerName;
-inline CountedString<35> ServedFile;
+// Keep rules, each comparing the record with the key it is handed, as the programs' own rules do.
+struct ServedKey {
+  CountedString<40> callerName;
+  CountedString<35> servedFile;
+};
 
-inline bool KeepAll(const FlagRecord&) {
+inline bool KeepAll(const FlagRecord&, const void*) {
   return true;
 }
-inline bool KeepNone(const FlagRecord&) {
+inline bool KeepNone(const FlagRecord&, const void*) {
   return false;
 }
-inline bool KeepOtherUsers(const FlagRecord& record) {
-  return !(record.UserName == RemovedUser);
+inline bool KeepOtherUsers(const FlagRecord& record, const void* removedUser) {
+  return !(record.UserName == *static_cast<const CountedString<30>*>(removedUser));
 }
-inline bool KeepUnlessServed(const FlagRecord& record) {
-  return !(record.UserName == CallerName) || !(record.FileToSend == ServedFile);
+inline bool KeepUnlessServed(const FlagRecord& record, const void* key) {
+  const auto& served = *static_cast<const ServedKey*>(key);
+  return !(record.UserName == served.callerName) || !(record.FileToSend == served.servedFile);
 }
 
 inline const std::string kJohn1 = RecordBytes("JOHN DOE", "C:\\FILES\\NEWS.ZIP", "YES", 'a');
@@ -70,6 +79,7 @@ class FlagListTest : public ::testing::Test {
     InstallThrowingExitHook();
   }
   void TearDown() override {
+    (void)CloseFlagList();  // a test that ends on a failure may leave the list open
     SetProgramExitHook(nullptr);
     ClearDosFaults();
   }

@@ -18,9 +18,9 @@ namespace {
 
 TEST_F(FlagListTest, OpenCreatesAMissingListEmpty) {
   ASSERT_FALSE(FileExists(kFlagListName));
-  OpenFlagList();
-  EXPECT_EQ(CountFlags(), 0);
-  CloseFlagList();
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  EXPECT_EQ(ListCount(), 0);
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   EXPECT_TRUE(FileExists(kFlagListName));
   EXPECT_EQ(ReadFileBytes(kFlagListName), "");
 }
@@ -32,9 +32,9 @@ TEST_F(FlagListTest, CountIsWholeRecordsOnly) {
   } cases[] = {{0, 0}, {70, 0}, {71, 1}, {141, 1}, {142, 2}, {71 * 5 + 70, 5}};
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, std::string(c.size, 'x'));
-    OpenFlagList();
-    EXPECT_EQ(CountFlags(), c.count) << "size " << c.size;
-    CloseFlagList();
+    ASSERT_EQ(OpenFlagList(), kDosOk);
+    EXPECT_EQ(ListCount(), c.count) << "size " << c.size;
+    ASSERT_EQ(CloseFlagList(), kDosOk);
   }
 }
 
@@ -47,47 +47,47 @@ TEST_F(FlagListTest, CountIsSixteenBitsWideAndWrapsPastTheLimit) {
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, "");
     ASSERT_EQ(truncate(kFlagListName, c.records * 71 + 3), 0);
-    OpenFlagList();
-    EXPECT_EQ(CountFlags(), c.count) << c.records << " records";
-    CloseFlagList();
+    ASSERT_EQ(OpenFlagList(), kDosOk);
+    EXPECT_EQ(ListCount(), c.count) << c.records << " records";
+    ASSERT_EQ(CloseFlagList(), kDosOk);
   }
 }
 
 TEST_F(FlagListTest, AppendedRecordsLandInOrderAndScanBackByteForByte) {
-  OpenFlagList();
-  SeekFlag(CountFlags());
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(SeekFlag(ListCount()), kDosOk);
   for (const std::string* record : {&kJohn1, &kMary, &kJohn2}) {
     LoadBuffer(*record);
-    WriteFlag();
+    ASSERT_EQ(WriteFlag(), kDosOk);
   }
-  CloseFlagList();
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   ASSERT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary + kJohn2);
 
-  OpenFlagList();
-  ASSERT_EQ(CountFlags(), 3);
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(ListCount(), 3);
   for (const std::string* record : {&kJohn1, &kMary, &kJohn2}) {
-    ReadFlag();
+    ASSERT_EQ(ReadFlag(), kDosOk);
     EXPECT_EQ(BufferBytes(), *record);
   }
-  SeekFlag(1);
-  ReadFlag();
+  ASSERT_EQ(SeekFlag(1), kDosOk);
+  ASSERT_EQ(ReadFlag(), kDosOk);
   EXPECT_EQ(BufferBytes(), kMary);
-  CloseFlagList();
+  ASSERT_EQ(CloseFlagList(), kDosOk);
 }
 
 TEST_F(FlagListTest, AppendWritesOverTrailingBytes) {
   WriteFileBytes(kFlagListName, kJohn1 + kTrailing);
-  OpenFlagList();
-  const int16_t count = CountFlags();
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  const int16_t count = ListCount();
   ASSERT_EQ(count, 1);
-  SeekFlag(count);
+  ASSERT_EQ(SeekFlag(count), kDosOk);
   LoadBuffer(kMary);
-  WriteFlag();
-  CloseFlagList();
+  ASSERT_EQ(WriteFlag(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary);
 }
 
-TEST_F(FlagListTest, ShortReadIsRunError100) {
+TEST_F(FlagListTest, ShortReadIs100) {
   const struct {
     const char* what;
     std::string content;
@@ -101,25 +101,26 @@ TEST_F(FlagListTest, ShortReadIsRunError100) {
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, c.content);
     if (c.injected) InjectDosFault({DosOp::Read, kFlagListName, 0, kDosShortRead});
-    OpenFlagList();
-    SeekFlag(c.index);
-    EXPECT_EQ(RunErrorOf(ReadFlag), 100) << c.what;
-    CloseFlagList();
+    ASSERT_EQ(OpenFlagList(), kDosOk);
+    ASSERT_EQ(SeekFlag(c.index), kDosOk);
+    EXPECT_EQ(ReadFlag(), 100) << c.what;
+    ASSERT_EQ(CloseFlagList(), kDosOk);
   }
 }
 
-TEST_F(FlagListTest, ShortWriteIsRunError101) {
-  OpenFlagList();
+TEST_F(FlagListTest, ShortWriteIs101) {
+  ASSERT_EQ(OpenFlagList(), kDosOk);
   InjectDosFault({DosOp::Write, kFlagListName, 0, kDosShortWrite});
   LoadBuffer(kJohn1);
-  EXPECT_EQ(RunErrorOf(WriteFlag), 101);
+  EXPECT_EQ(WriteFlag(), 101);
 }
 
-TEST_F(FlagListTest, OtherFailuresEndWithTheirDosCode) {
+TEST_F(FlagListTest, OtherFailuresReturnTheirDosCode) {
+  // Each action opens the list and, when that worked, tries one operation on it.
   const struct {
     DosFault fault;
     bool listExists;
-    void (*action)();
+    int (*action)();
     int status;
   } cases[] = {
       {{DosOp::Open, kFlagListName, 0, kDosTooManyOpenFiles}, true, OpenFlagList, 4},
@@ -127,74 +128,64 @@ TEST_F(FlagListTest, OtherFailuresEndWithTheirDosCode) {
       {{DosOp::Size, kFlagListName, 0, kDosReadFault},
        true,
        [] {
-         OpenFlagList();
-         CountFlags();
+         int16_t count = 0;
+         return OpenFlagList() != kDosOk ? -1 : CountFlags(count);
        },
        161},
       {{DosOp::Seek, kFlagListName, 0, kDosSeekError},
        true,
-       [] {
-         OpenFlagList();
-         SeekFlag(0);
-       },
+       [] { return OpenFlagList() != kDosOk ? -1 : SeekFlag(0); },
        156},
       {{DosOp::Read, kFlagListName, 0, kDosReadFault},
        true,
-       [] {
-         OpenFlagList();
-         ReadFlag();
-       },
+       [] { return OpenFlagList() != kDosOk ? -1 : ReadFlag(); },
        161},
       {{DosOp::Write, kFlagListName, 0, kDosWriteFault},
        true,
-       [] {
-         OpenFlagList();
-         WriteFlag();
-       },
+       [] { return OpenFlagList() != kDosOk ? -1 : WriteFlag(); },
        160},
       {{DosOp::Close, kFlagListName, 0, kDosInvalidHandle},
        true,
-       [] {
-         OpenFlagList();
-         CloseFlagList();
-       },
+       [] { return OpenFlagList() != kDosOk ? -1 : CloseFlagList(); },
        6},
   };
   for (const auto& c : cases) {
+    (void)CloseFlagList();
     std::remove(kFlagListName);
     if (c.listExists) WriteFileBytes(kFlagListName, kJohn1);
     ClearDosFaults();
     InjectDosFault(c.fault);
-    EXPECT_EQ(RunErrorOf(c.action), c.status) << "operation " << static_cast<int>(c.fault.op);
+    EXPECT_EQ(c.action(), c.status) << "operation " << static_cast<int>(c.fault.op);
   }
+  (void)CloseFlagList();
 }
 
-TEST_F(FlagListTest, OperationsOnAClosedListAreRunError103) {
-  for (void (*action)() :
-       {+[] { CountFlags(); }, +[] { SeekFlag(0); }, ReadFlag, WriteFlag, CloseFlagList}) {
-    EXPECT_EQ(RunErrorOf(action), 103);
+TEST_F(FlagListTest, OperationsOnAClosedListAre103) {
+  for (int (*action)() : {+[] { return CountCode(); }, +[] { return SeekFlag(0); }, ReadFlag,
+                          WriteFlag, CloseFlagList}) {
+    EXPECT_EQ(action(), 103);
   }
 }
 
 TEST_F(FlagListTest, OpenExistingCreatesNothingAndLeavesTheListClosed) {
   EXPECT_EQ(OpenExistingFlagList(), kDosFileNotFound);
   EXPECT_FALSE(FileExists(kFlagListName));
-  EXPECT_EQ(RunErrorOf([] { CountFlags(); }), 103);
+  EXPECT_EQ(CountCode(), 103);
 
   WriteFileBytes(kFlagListName, kJohn1 + kMary);
   ASSERT_EQ(OpenExistingFlagList(), kDosOk);
-  EXPECT_EQ(CountFlags(), 2);
-  CloseFlagList();
+  EXPECT_EQ(ListCount(), 2);
+  ASSERT_EQ(CloseFlagList(), kDosOk);
 }
 
-TEST_F(FlagListTest, ReadOnlyListIsRunError5AtTheFirstOpenAndNeverReplaced) {
+TEST_F(FlagListTest, ReadOnlyListIs5AtTheFirstOpenAndNeverReplaced) {
   WriteFileBytes(kFlagListName, kList);
   MakeReadOnly(kFlagListName);
 
-  EXPECT_EQ(RunErrorOf(OpenFlagList), 5);
-  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepAll); }), 5);
+  EXPECT_EQ(OpenFlagList(), 5);
+  EXPECT_EQ(CompactFlagList(KeepAll, nullptr), 5);
   EXPECT_EQ(OpenExistingFlagList(), kDosAccessDenied);
-  EXPECT_EQ(RunErrorOf([] { CountFlags(); }), 103);
+  EXPECT_EQ(CountCode(), 103);
 
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_TRUE(DosIsReadOnly(kFlagListName));
@@ -214,53 +205,54 @@ TEST_F(FlagListTest, RoomForRecordsEndsAtTheLimitWhateverTheListsLength) {
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, "");
     ASSERT_EQ(truncate(kFlagListName, c.records * 71), 0);
-    OpenFlagList();
-    EXPECT_EQ(FlagListHasRoomFor(c.adding), c.room) << c.records << " + " << c.adding;
-    CloseFlagList();
+    ASSERT_EQ(OpenFlagList(), kDosOk);
+    EXPECT_EQ(HasRoomFor(c.adding), c.room) << c.records << " + " << c.adding;
+    ASSERT_EQ(CloseFlagList(), kDosOk);
   }
 }
 
 // Records read and written in blocks still come and go one by one, byte for byte, wherever the
 // blocks end, and a write after reads lands at the record the reads had come to.
 TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
+  CountedString<30> removedUser;
   std::string list;
   for (int i = 0; i < 2000; ++i) {
     list +=
         RecordBytes(i % 3 ? "KEPT" : "GONE", "F" + std::to_string(i), "NO", static_cast<char>(i));
   }
   WriteFileBytes(kFlagListName, list + kTrailing);
-  OpenFlagList();
-  ASSERT_EQ(CountFlags(), 2000);
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(ListCount(), 2000);
   for (int i = 0; i < 2000; ++i) {
-    ReadFlag();
+    ASSERT_EQ(ReadFlag(), kDosOk);
     ASSERT_EQ(BufferBytes(), list.substr(static_cast<size_t>(i) * 71, 71)) << "record " << i;
   }
-  EXPECT_EQ(RunErrorOf(ReadFlag), 100) << "the trailing bytes are no record";
-  SeekFlag(0);
-  ReadFlag();
-  ReadFlag();
+  EXPECT_EQ(ReadFlag(), 100) << "the trailing bytes are no record";
+  ASSERT_EQ(SeekFlag(0), kDosOk);
+  ASSERT_EQ(ReadFlag(), kDosOk);
+  ASSERT_EQ(ReadFlag(), kDosOk);
   LoadBuffer(kBob);
-  WriteFlag();  // over record 3
-  ReadFlag();
+  ASSERT_EQ(WriteFlag(), kDosOk);  // over record 3
+  ASSERT_EQ(ReadFlag(), kDosOk);
   EXPECT_EQ(BufferBytes(), list.substr(3 * 71, 71));
-  CloseFlagList();
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   std::string expected = list + kTrailing;
   expected.replace(2 * 71, 71, kBob);
   ASSERT_EQ(ReadFileBytes(kFlagListName), expected);
 
-  RemovedUser.Assign("GONE");
+  removedUser.Assign("GONE");
   std::string kept;
   for (int i = 0; i < 2000; ++i) {
     if (i % 3) kept += expected.substr(static_cast<size_t>(i) * 71, 71);
   }
-  CompactFlagList(KeepOtherUsers);
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kept);
 
   // A fault far past the first block still fails exactly its record, with the kept records
   // before it in TORVIK.NEW.
   WriteFileBytes(kFlagListName, expected);
   InjectDosFault({DosOp::Read, kFlagListName, 1500, kDosReadFault});
-  EXPECT_EQ(RunErrorOf([] { CompactFlagList(KeepOtherUsers); }), 161);
+  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), 161);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kept.substr(0, 1000 * 71));
   EXPECT_EQ(ReadFileBytes(kFlagListName), expected);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "manager/commands.h"
+#include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/flag_list_file.h"
@@ -137,9 +138,11 @@ TEST_F(AllFlags, FlagsErasedByDeleteNeverComeBackFromALeftoverNewList) {
   WriteFileBytes("TORVIK.BAK", NumberedList(1));
   TypeKeys("yx");
   DeleteAllFlags();
-  OpenFlagList();
-  EXPECT_EQ(CountFlags(), 0);
-  CloseFlagList();
+  ASSERT_EQ(OpenFlagList(), kDosOk);
+  int16_t count = -1;
+  ASSERT_EQ(CountFlags(count), kDosOk);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(CloseFlagList(), kDosOk);
   EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), NumberedList(1));
 }
 

@@ -1,8 +1,12 @@
 // flagmgr with a command word, run as a program: every refusal of a bad command line or of
 // what the list cannot take, with its message and status; what the words write and print.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -218,6 +222,43 @@ TEST_F(CommandWords, AUserWithAControlCodeIsClearedByItsGlyph) {
   EXPECT_EQ(Flagmgr({"list"}).out, "");
 }
 
+// A clear that finds nothing says so by its status, so a script can tell it from a clear;
+// the list is compacted either way, and TORVIK.BAK holds it as it was.
+TEST_F(CommandWords, ClearTellsByItsStatusWhetherTheUserHadFlags) {
+  const std::vector<Flag> flags = {{"BOB", "REPORT.TXT", "NO"}, {"ANN", "REPORT.TXT", "YES"}};
+  WriteFlagList(flags);
+  const std::string before = ReadFileBytes("TORVIK.LST");
+
+  const ToolRun none = Flagmgr({"clear", "carl"});
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(none.err, "flagmgr: carl: no flag to clear\n");
+  EXPECT_EQ(ReadFlags(), flags);
+  EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), before);
+
+  const ToolRun cleared = Flagmgr({"clear", "bob"});
+  EXPECT_EQ(cleared.status, 0);
+  EXPECT_EQ(cleared.out + cleared.err, "");
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"ANN", "REPORT.TXT", "YES"}}));
+  EXPECT_EQ(Flagmgr({"clear", "bob"}).status, 3);  // the second time nothing is left
+}
+
+// A group file with LF line ends reads as one line: add-group stores what G stores, the one
+// name, and says on standard error which line holds the line feed.
+TEST_F(CommandWords, AddGroupWarnsOfALoneLineFeedAndStoresWhatGStores) {
+  WriteFileBytes("TORVKGRP.4", "carl\r\nalice\nbob\n\r\ndave");
+  const ToolRun run = Flagmgr({"add-group", "4", "report.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "flagmgr: TORVKGRP.4: warning: line 2 holds a line feed without a carriage return "
+            "and is flagged as one name; a group file's lines end with CR LF "
+            "(sed -i 's/$/\\r/' converts it)\n");
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"CARL", "REPORT.TXT", "NO"},
+                                            {"ALICE\nBOB\n", "REPORT.TXT", "NO"},
+                                            {"DAVE", "REPORT.TXT", "NO"}}));
+  // CR LF line ends give no warning.
+  EXPECT_EQ(Flagmgr({"add-group", "2", "report.txt"}).err, "");
+}
+
 TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   const std::string record = RecordBytes("BOB", "REPORT.TXT", "NO");
   for (const char* leftOver : {"", "TORVIK.NEW", "TORVIK.BAK"}) {
@@ -243,6 +284,94 @@ TEST_F(CommandWords, ListCreatesNothingWithoutAListOrOneToRollForward) {
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), record);
 }
 
+// A Unix socket's file at `path` in the working directory, left there when the socket closes.
+void BindSocketFile(const char* path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+// What stands where a file belongs is named for what it is, and a FIFO is never waited on:
+// opened for reading alone, it would wait for a writer for ever.
+TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
+  struct {
+    const char* label;
+    void (*make)();
+    std::vector<std::string> args;
+    std::string message;
+  } const cases[] = {
+      {"a FIFO as the list",
+       [] { mkfifo("TORVIK.LST", 0644); },
+       {"add", "ann", "report.txt"},
+       "TORVIK.LST: not a regular file (a FIFO)"},
+      {"a FIFO as the list",
+       [] { mkfifo("TORVIK.LST", 0644); },
+       {"list"},
+       "TORVIK.LST: not a regular file (a FIFO)"},
+      {"a socket as the list",
+       [] { BindSocketFile("TORVIK.LST"); },
+       {"clear", "bob"},
+       "TORVIK.LST: not a regular file (a socket)"},
+      {"a folder as the list",
+       [] { mkdir("TORVIK.LST", 0755); },
+       {"list"},
+       "TORVIK.LST: not a regular file (a directory)"},
+      {"a FIFO as the lock",
+       [] { mkfifo("TORVIK.LCK", 0644); },
+       {"add-group", "2", "report.txt"},
+       "TORVIK.LCK: not a regular file (a FIFO)"},
+      {"a FIFO as the group file",
+       [] { mkfifo("TORVKGRP.3", 0644); },
+       {"add-group", "3", "report.txt"},
+       "TORVKGRP.3: not a regular file (a FIFO)"},
+      // Mode 000 takes more than the write bit that read-only means.
+      {"a lock of mode 000",
+       [] {
+         WriteFileBytes("TORVIK.LCK", "");
+         chmod("TORVIK.LCK", 0);
+       },
+       {"clear", "bob"},
+       "TORVIK.LCK: access denied (mode 000)"},
+      {"a list of mode 000",
+       [] {
+         WriteFileBytes("TORVIK.LST", "");
+         chmod("TORVIK.LST", 0);
+       },
+       {"add", "ann", "report.txt"},
+       "TORVIK.LST: access denied (mode 000)"},
+  };
+  for (const auto& c : cases) {
+    TempDir fresh;
+    WriteFileBytes("report.txt", "the report");
+    WriteFileBytes("TORVKGRP.2", "alice\r\n");
+    c.make();
+    const ToolRun run = Flagmgr(c.args);
+    EXPECT_EQ(run.status, 1) << c.label;
+    EXPECT_EQ(run.err, "flagmgr: " + c.message + "\n") << c.label;
+    EXPECT_EQ(run.out, "") << c.label;
+  }
+}
+
+// For a user the mode shuts out, as for any sysop's helper account, the cause is the mode:
+// the owner write bit that read-only means is set.
+TEST_F(CommandWords, AFileAnotherUserOwnsIsAccessDeniedByItsMode) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root";
+  chmod(".", 0755);  // nobody may look in, not write
+  WriteFlagList({{"BOB", "REPORT.TXT", "NO"}});
+  WriteFileBytes("TORVIK.LCK", "");
+  chmod("TORVIK.LST", 0644);
+  chmod("TORVIK.LCK", 0644);
+  const ToolRun run =
+      RunTool("/usr/bin/setpriv", {"--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
+                                   ToolPath("flagmgr"), "clear", "bob"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "flagmgr: TORVIK.LCK: access denied (mode 644)\n");
+  EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"BOB", "REPORT.TXT", "NO"}}));
+}
+
 TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
   const std::string list = RecordBytes("BOB", "REPORT.TXT", "NO");
   struct {
@@ -251,15 +380,14 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
   } const cases[] = {
       {"TORVIK.LST", {"add", "ann", "report.txt"}},
       {"TORVIK.LST", {"add-group", "2", "report.txt"}},
-      {"TORVIK.LST", {"list"}},
       {"TORVIK.LST", {"clear", "bob"}},
       // Either would stop the rewrite of clear half way.
       {"TORVIK.BAK", {"clear", "bob"}},
       {"TORVIK.NEW", {"clear", "bob"}},
-      // The lock file, which every word opens for reading and writing before the list.
+      // The lock file, which every word that changes the list opens for reading and writing
+      // before the list.
       {"TORVIK.LCK", {"add", "ann", "report.txt"}},
       {"TORVIK.LCK", {"add-group", "2", "report.txt"}},
-      {"TORVIK.LCK", {"list"}},
       {"TORVIK.LCK", {"clear", "bob"}},
   };
   for (const auto& c : cases) {
@@ -272,6 +400,19 @@ TEST_F(CommandWords, ReadOnlyFilesAreNamedAndNothingChanges) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list) << c.readOnly << " " << c.args[0];
     std::filesystem::remove(c.readOnly);
+  }
+}
+
+// list only reads: a read-only list or lock file is listed as any other.
+TEST_F(CommandWords, ListReadsAReadOnlyListAndLockFile) {
+  for (const char* readOnly : {"TORVIK.LST", "TORVIK.LCK"}) {
+    WriteFileBytes("TORVIK.LST", RecordBytes("BOB", "REPORT.TXT", "NO"));
+    WriteFileBytes("TORVIK.LCK", "");
+    MakeReadOnly(readOnly);
+    const ToolRun run = Flagmgr({"list"});
+    EXPECT_EQ(run.status, 0) << readOnly << ": " << run.err;
+    EXPECT_EQ(run.out, "BOB\tNO\tREPORT.TXT\n") << readOnly;
+    std::filesystem::remove(readOnly);
   }
 }
 

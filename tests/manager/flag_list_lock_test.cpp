@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -66,7 +68,7 @@ class ManagerLock : public ::testing::Test {
   TempDir dir;
 };
 
-int Notices = 0;
+std::atomic<int> Notices = 0;
 void CountNotice() {
   ++Notices;
   ShowFlagListWait();
@@ -78,8 +80,13 @@ TEST_F(ManagerLock, AWaitSaysSoOnceAndTheAppendLandsOnceTheLockIsFree) {
   Notices = 0;
   OtherHolder other;
   ASSERT_TRUE(other.ok());
+  // Let go once the wait has said so. The wake-up signal is for the waiting thread only.
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    sigset_t wakeUps;
+    sigemptyset(&wakeUps);
+    sigaddset(&wakeUps, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &wakeUps, nullptr);
+    while (Notices == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     other.Release();
   });
   TypeKeys("ann\ra.txt\rn");

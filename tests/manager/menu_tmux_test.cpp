@@ -2,10 +2,11 @@
 // without a terminal, and a run-time error inside a command.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,43 @@ TEST(MenuTmux, TooSmallATerminalSaysWhatItNeedsAndDrawsOnceResized) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
 
+// The first process found whose parent is `parent`, "" when none.
+std::string ChildOf(const std::string& parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string stat = ReadFileBytes(entry.path().string() + "/stat");
+    const size_t name = stat.rfind(')');  // the name in parentheses may hold blanks
+    if (name == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state, ppid;
+    if (fields >> state >> ppid && ppid == parent) return entry.path().filename().string();
+  }
+  return "";
+}
+
+// The /proc folder of the program at the end of the pane's chain of processes (the wrapper
+// shell, its subshell, the program), "" when the pane has none.
+std::string ProgramInPane(TmuxSession& tmux) {
+  std::string pid;
+  tmux.Tmux({"display-message", "-p", "-t", "torvik", "#{pane_pid}"}, &pid);
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  for (std::string child; !pid.empty(); pid = child) {
+    child = ChildOf(pid);
+    if (child.empty()) return "/proc/" + pid;
+  }
+  return "";
+}
+
+// The bytes a process has read so far, its terminal's keys among them (-1 when unknown).
+long BytesRead(const std::string& process) {
+  std::istringstream io(ReadFileBytes(process + "/io"));
+  std::string field;
+  long bytes = -1;
+  while (io >> field && field != "rchar:") {
+  }
+  io >> bytes;
+  return bytes;
+}
+
 // While only the size notice shows, keys are dropped, not held: D and y typed then erase
 // nothing, neither at once nor when the menu appears. Ctrl-Break still ends the program.
 TEST(MenuTmux, KeysTypedWhileTooSmallAreDroppedButCtrlBreakEnds) {
@@ -180,9 +218,11 @@ TEST(MenuTmux, KeysTypedWhileTooSmallAreDroppedButCtrlBreakEnds) {
   TmuxSession tmux(ManagerCommand(), options);
   ASSERT_TRUE(tmux.ok()) << tmux.error();
   ASSERT_TRUE(tmux.WaitForText("this one has 80 columns and 24 rows."));
+  const std::string manager = ProgramInPane(tmux);
+  ASSERT_FALSE(manager.empty());
+  const long before = BytesRead(manager);
   tmux.SendText("dy");
-  const timespec settle{0, 500L * 1000 * 1000};  // time for the keys to be read, and to act
-  nanosleep(&settle, nullptr);
+  ASSERT_TRUE(tmux.WaitUntil([&] { return BytesRead(manager) >= before + 2; }, "dy to be read"));
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
   tmux.Tmux({"resize-window", "-t", "torvik", "-x", "80", "-y", "25"});
   ASSERT_TRUE(WaitForMenu(tmux));

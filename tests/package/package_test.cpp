@@ -1,44 +1,16 @@
-// make install and make deb: what lands where. The package is built from this build, its
-// contents listed with dpkg-deb, and it is installed into a scratch root with dpkg --root;
-// the installed door then answers --version.
+// cmake --install and the Debian packages: what lands where. The packages are built from this
+// build, their contents listed with dpkg-deb, checked with lintian when it is there, and
+// installed into a scratch root with dpkg --root, where the files are checked against the
+// package's md5sums and the installed door answers --version.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/package/package_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-const std::string kBuild = std::string(TORVIK_BIN_DIR) + "/..";
-const std::string kSource = TORVIK_SOURCE_DIR;
-
-// Runs a shell command line; its standard output and error go to `out`. Returns the status.
-int Shell(const std::string& command, std::string* out = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-  const int status = pclose(pipe);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Have(const std::string& program) {
-  return Shell("command -v " + program + " >/dev/null") == 0;
-}
-
-const std::vector<std::string> kInstalled = {
-    "bin/flagmgr",
-    "bin/flagdoor",
-    "libexec/torvik/doscmd",
-    "libexec/torvik/pkzip",
-    "share/doc/torvik/README.md",
-};
 
 TEST(Install, HonoursPrefixAndDestdir) {
   TempDir dir;
@@ -59,6 +31,13 @@ TEST(Install, HonoursPrefixAndDestdir) {
   EXPECT_FALSE(FileExists(dir.path() + "/stage/opt/torvik/bin/doscmd"));
 }
 
+// The second line make-deb.sh prints: the debug symbols' package.
+std::string DebugPackage(const std::string& printed) {
+  const size_t first = printed.find('\n');
+  const size_t second = printed.find('\n', first + 1);
+  return printed.substr(first + 1, second - first - 1);
+}
+
 TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
   if (!Have("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing (apt-get install dpkg)";
   TempDir dir;
@@ -66,39 +45,101 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
   std::string out;
   ASSERT_EQ(Shell("'" + kSource + "/scripts/make-deb.sh' '" + kBuild + "' '" + deb + "'", &out), 0)
       << out;
+  const std::string dbgsym = DebugPackage(out);
+  ASSERT_TRUE(FileExists(dbgsym)) << out;
 
   std::string listing;
   ASSERT_EQ(Shell("dpkg-deb -c '" + deb + "'", &listing), 0) << listing;
   for (const std::string& file : kInstalled) {
     EXPECT_NE(listing.find(" ./usr/" + file + "\n"), std::string::npos) << file << "\n" << listing;
   }
-  EXPECT_NE(listing.find("./usr/share/man/man1/flagdoor.1.gz"), std::string::npos);
-  EXPECT_NE(listing.find("./usr/share/man/man1/flagmgr.1.gz"), std::string::npos);
+  for (const char* file :
+       {"./usr/share/man/man1/flagdoor.1.gz", "./usr/share/man/man1/flagmgr.1.gz",
+        "./usr/share/doc/torvik/copyright", "./usr/share/doc/torvik/changelog.gz",
+        "./usr/share/lintian/overrides/torvik"}) {
+    EXPECT_NE(listing.find(file), std::string::npos) << file;
+  }
   EXPECT_NE(listing.find("root/root"), std::string::npos);
   std::string fields;
-  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Package Depends", &fields), 0);
+  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Package Depends Maintainer", &fields), 0);
   EXPECT_NE(fields.find("Package: torvik"), std::string::npos) << fields;
   EXPECT_NE(fields.find("zip"), std::string::npos) << fields;
+  EXPECT_EQ(fields.find("localhost"), std::string::npos) << fields;
+
+  if (Have("lintian")) {
+    EXPECT_EQ(Shell("lintian --fail-on error '" + deb + "' '" + dbgsym + "'", &out), 0) << out;
+  }
 
   const std::string root = dir.path() + "/root";
   if (Have("dpkg")) {
     ASSERT_EQ(Shell("mkdir -p '" + root + "/var/lib/dpkg/info' '" + root +
                     "/var/lib/dpkg/updates' && touch '" + root + "/var/lib/dpkg/status'"),
               0);
-    ASSERT_EQ(
-        Shell("dpkg --root='" + root + "' --force-depends --force-not-root -i '" + deb + "'", &out),
-        0)
+    ASSERT_EQ(Shell("dpkg --root='" + root + "' --force-depends --force-not-root -i '" + deb +
+                        "' '" + dbgsym + "'",
+                    &out),
+              0)
         << out;
     EXPECT_EQ(
         Shell("dpkg --root='" + root + "' -s torvik | grep -q 'Status: install ok installed'"), 0);
+    // Every file as its md5sum says: dpkg -V prints nothing.
+    EXPECT_EQ(Shell("dpkg --root='" + root + "' -V torvik torvik-dbgsym", &out), 0) << out;
+    EXPECT_EQ(out, "");
   } else {
-    ASSERT_EQ(Shell("dpkg-deb -x '" + deb + "' '" + root + "'", &out), 0) << out;
+    ASSERT_EQ(Shell("dpkg-deb -x '" + deb + "' '" + root + "' && dpkg-deb -x '" + dbgsym + "' '" +
+                        root + "'",
+                    &out),
+              0)
+        << out;
   }
   for (const std::string& file : kInstalled) {
     EXPECT_TRUE(FileExists(root + "/usr/" + file)) << file;
   }
   ASSERT_EQ(Shell("'" + root + "/usr/bin/flagdoor' --version", &out), 0);
   EXPECT_EQ(out.rfind("flagdoor (TORVIK) ", 0), 0u) << out;
+}
+
+// The programs are shipped without their symbols; the debug file their build id names holds
+// them, and addr2line finds a line through it.
+TEST(DebianPackage, ProgramsAreStrippedAndTheirDebugFilesNameTheLines) {
+  if (!Have("dpkg-deb") || !Have("readelf") || !Have("addr2line") || !Have("nm")) {
+    GTEST_SKIP() << "dpkg-deb or binutils is missing (apt-get install dpkg binutils)";
+  }
+  TempDir dir;
+  const std::string deb = dir.path() + "/torvik.deb";
+  std::string out;
+  ASSERT_EQ(Shell("'" + kSource + "/scripts/make-deb.sh' '" + kBuild + "' '" + deb + "'", &out), 0)
+      << out;
+  const std::string root = dir.path() + "/root";
+  ASSERT_EQ(Shell("dpkg-deb -x '" + deb + "' '" + root + "' && dpkg-deb -x '" + DebugPackage(out) +
+                      "' '" + root + "'",
+                  &out),
+            0)
+      << out;
+  for (const std::string& file : kInstalled) {
+    if (file.find("README") != std::string::npos) continue;
+    SCOPED_TRACE(file);
+    const std::string program = root + "/usr/" + file;
+    std::string sections;
+    ASSERT_EQ(Shell("readelf -S '" + program + "'", &sections), 0);
+    EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos);
+    EXPECT_NE(sections.find(".gnu_debuglink"), std::string::npos);
+
+    std::string id;
+    ASSERT_EQ(Shell("readelf -n '" + program + "' | sed -n 's/^ *Build ID: //p'", &id), 0);
+    ASSERT_GT(id.size(), 3u);
+    id.pop_back();  // the line end
+    const std::string debug =
+        root + "/usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
+    ASSERT_TRUE(FileExists(debug)) << debug;
+    std::string line;
+    ASSERT_EQ(Shell("addr2line -e '" + debug + "' 0x$(nm '" + debug +
+                        "' | awk '$3 == \"main\" { print $1 }')",
+                    &line),
+              0);
+    EXPECT_NE(line.find("main.cpp:"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ TEST(DosFile, ReadOnlyRefusesWritingCreatingAndErasing) {
   EXPECT_FALSE(FileExists("WRITABLE.DAT"));
 }
 
+// A FIFO under a file's name is refused at once in every way it could be opened: opened for
+// reading alone it would wait for a writer, and a read of it for data that never comes.
+TEST(DosFile, AFifoUnderAFileNameIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("LIST.DAT", 0644), 0);
+  DosFile file;
+  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Read), kDosAccessDenied);
+  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::ReadWrite), kDosAccessDenied);
+  // With nobody reading it, the FIFO is not ready to be written, as a port would not be.
+  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Write), kDosDriveNotReady);
+  EXPECT_EQ(DosCreate(file, "LIST.DAT"), kDosAccessDenied);
+  EXPECT_FALSE(DosIsOpen(file));
+}
+
 TEST(DosFile, RenameNeverReplaces) {
   TempDir dir;
   WriteFileBytes("TORVIK.LST", "list");

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -113,6 +115,19 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
 
 void IgnoreSignal(int) {}
 
+// Waits, up to 10 s, until the process sleeps in a system call (state S in /proc/PID/stat).
+bool WaitUntilAsleep(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int tries = 0; tries < 10000; ++tries) {
+    std::ifstream file(stat);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');  // the name in parentheses may hold blanks
+    if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S') return true;
+    usleep(1000);
+  }
+  return false;
+}
+
 // The break signals are installed without SA_RESTART, so a signal can interrupt the write of
 // the report to a full pipe: the report must still come out whole once the pipe drains.
 TEST(ProgramEnd, AnInterruptedReportIsWrittenWhole) {
@@ -137,8 +152,10 @@ TEST(ProgramEnd, AnInterruptedReportIsWrittenWhole) {
     RunError(kDosAccessDenied);
   }
   close(ends[1]);
-  for (int i = 0; i < 10; ++i) {  // at least one arrives while the child waits for room
-    usleep(20000);
+  // Each signal goes once the child sleeps: nothing but the write of the report to the full
+  // pipe can put it to sleep, so the first one at least interrupts that write.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WaitUntilAsleep(child)) << "the child never waited for room in the pipe";
     kill(child, SIGUSR1);
   }
   std::string out;

@@ -37,6 +37,12 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& args,
     for (const std::string& given : env) replaced = replaced || SameName(own, given);
     if (!replaced) environment.push_back(own);
   }
+  return RunToolInEnvironment(path, args, environment);
+}
+
+ToolRun RunToolInEnvironment(const std::string& path, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env) {
+  std::vector<std::string> environment(env);
   std::vector<std::string> words{path};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;

@@ -24,6 +24,9 @@ inline std::string ToolPath(const std::string& program) {
 // replace variables of the same name in the test's own environment or are added.
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {});
+// The same with `env` as the whole environment, nothing of the test's own added.
+ToolRun RunToolInEnvironment(const std::string& path, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env);
 
 #ifdef TORVIK_BIN_DIR
 // A PATH that finds the built programs and the system's (cat, printf, zip, ...).

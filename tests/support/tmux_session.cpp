@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace {
 
-std::atomic<int> sessionCounter{0};
+std::atomic<int> SessionCounter{0};
 
 // Runs argv (searched on PATH) with stdin from /dev/null, stdout and stderr into `out`.
 // TMUX is left out of the environment so a test run inside tmux behaves like any other, and
@@ -94,7 +94,7 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options)
 }
 
 void TmuxSession::NameServer() {
-  socket_ = "torvik-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++);
+  socket_ = "torvik-" + std::to_string(getpid()) + "-" + std::to_string(SessionCounter++);
   const char* tmuxBase = std::getenv("TMUX_TMPDIR");
   socketPath_ = std::string(tmuxBase && *tmuxBase ? tmuxBase : "/tmp") + "/tmux-" +
                 std::to_string(getuid()) + "/" + socket_;

@@ -1,5 +1,7 @@
 #include "tools/doscmd/program_search.h"
 
+#include <unistd.h>
+
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/search_path.h"
@@ -11,13 +13,27 @@ bool IsPathName(std::string_view name) {
          (name.size() >= 2 && name[1] == ':');
 }
 
+// The folder this program was started from, "" when it cannot be told.
+std::string OwnFolder() {
+  char self[kHostPathMax] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "";
+  const std::string path(self, static_cast<size_t>(length));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
 }  // namespace
 
 bool FindProgram(std::string_view name, std::string_view searchPath, std::string& hostPath) {
   if (name.empty()) return false;
   if (!IsPathName(name)) {
     char found[kHostPathMax];
-    if (!FindOnSearchPath(name, searchPath, true, found)) return false;
+    const bool archiver = DosNamesEqual(name, "pkzip");
+    if (!(archiver && FindOnSearchPath(name, OwnFolder(), true, found)) &&
+        !FindOnSearchPath(name, searchPath, true, found)) {
+      return false;
+    }
     hostPath = found;
     return true;
   }

@@ -8,5 +8,6 @@
 // name is looked for in each directory of `searchPath` (a Linux PATH, ':' between entries;
 // empty entries are skipped, and the current directory is never searched unless PATH names
 // it): first spelled exactly, then case-blind. Only an executable regular file counts.
-// Returns false when nothing was found; `hostPath` then is unchanged.
+// The archiver, pkzip, is looked for beside doscmd itself first (its installed folder is off the
+// common PATH). Returns false when nothing was found; `hostPath` then is unchanged.
 bool FindProgram(std::string_view name, std::string_view searchPath, std::string& hostPath);

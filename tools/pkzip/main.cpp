@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/program_info.h"
+#include "platform/search_path.h"
 #include "tools/pkzip/add_to_archive.h"
 #include "tools/pkzip/pkzip_arguments.h"
 
@@ -13,9 +14,10 @@ namespace {
 constexpr const char* kUsage =
     "Usage: pkzip ZIPFILE FILE... [-o]\n"
     "\n"
-    "Adds each FILE, under its own base name, to the ZIP archive ZIPFILE, creating it when\n"
-    "missing and replacing an entry of the same name. Names are DOS names, found case-blind.\n"
-    "-o, anywhere, gives the archive the time of its newest entry. Needs Info-ZIP zip.\n"
+    "Adds each FILE, under its own base name, to the ZIP archive ZIPFILE, creating\n"
+    "it when missing and replacing an entry of the same name. Names are DOS names,\n"
+    "found case-blind. -o, anywhere, gives the archive the time of its newest\n"
+    "entry. Needs Info-ZIP zip.\n"
     "\n"
     "Environment:\n"
     "  PATH            must find zip\n"
@@ -32,5 +34,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* searchPath = std::getenv("PATH");
-  return AddToArchive(request, searchPath ? searchPath : "");
+  return AddToArchive(request, searchPath ? searchPath : kDefaultSearchPath);
 }

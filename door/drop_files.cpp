@@ -1,0 +1,251 @@
+#include "door/drop_files.h"
+
+#include "door/door_state.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/text_file.h"
+
+namespace {
+
+// Where each value stands in a kind of drop file (0: not there). Lines are numbered from 1.
+struct DropLayout {
+  int handleName, realName, port, commType, socket, user, node, last;
+};
+constexpr DropLayout kSfDoors{2, 2, 6, 0, 0, 1, 0, 6};
+// DOOR32.SYS: 1 comm type, 2 comm handle, 5 user record, 6 real name, 7 handle, 11 node.
+constexpr DropLayout kDoor32{7, 6, 0, 1, 2, 5, 11, 11};
+// DOOR.SYS: 1 "COMn:", 4 node, 10 real name, 26 user record, 36 alias.
+constexpr DropLayout kDoorSys{36, 10, 1, 0, 0, 26, 4, 36};
+
+const DropLayout& LayoutOf(DropFileKind kind) {
+  switch (kind) {
+    case DropFileKind::Door32:
+      return kDoor32;
+    case DropFileKind::DoorSys:
+      return kDoorSys;
+    case DropFileKind::SfDoors:
+      break;
+  }
+  return kSfDoors;
+}
+
+std::string_view BaseName(std::string_view name) {
+  const size_t cut = name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+bool IsAbsolute(std::string_view name) {
+  return (!name.empty() && (name[0] == '/' || name[0] == '\\')) ||
+         (name.size() >= 2 && name[1] == ':');
+}
+
+template <int Capacity>
+int ReadLine(TextFile& text, CountedString<Capacity>& line) {
+  int length = 0;
+  const int result = TextReadLine(text, line.chars, Capacity, &length);
+  line.length = static_cast<uint8_t>(length);
+  return result;
+}
+
+// A whole signed decimal number, or false.
+bool ParseNumber(std::string_view text, int* value) {
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 9) return false;
+  int number = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    number = number * 10 + (ch - '0');
+  }
+  *value = negative ? -number : number;
+  return true;
+}
+
+// DOOR.SYS line 1, "COMn:": COM0: is a caller on the door's own streams.
+void TakeDoorSysPort(std::string_view line, DropFile& drop) {
+  drop.port.Assign("COM");
+  if (line.size() >= 4 && DosNamesEqual(line.substr(0, 3), "COM")) {
+    if (line[3] == '0') {
+      drop.line = CallerLine::StandardStreams;
+      drop.port.Assign("COM1");
+      return;
+    }
+    drop.port.Append(line[3]);
+  }
+}
+
+// DOOR32.SYS lines 1 and 2: 0 local, 1 serial (COM1), 2 telnet on an inherited socket, or on the
+// door's own streams when the handle is -1. Anything else is taken as a serial line.
+void TakeDoor32Line(std::string_view commType, std::string_view handle, DropFile& drop) {
+  drop.port.Assign("COM1");
+  int socket = -1;
+  if (commType == "0") {
+    drop.line = CallerLine::Local;
+  } else if (commType == "2" && ParseNumber(handle, &socket) && socket >= -1) {
+    drop.line = socket < 0 ? CallerLine::StandardStreams : CallerLine::Socket;
+    drop.socket = socket;
+  }
+}
+
+// A drop file's value where a packet name takes it: letters, digits, '-' and '_' only, so that
+// the value can never reach out of the node's folder or change the archiver's command.
+bool FitsPacketName(std::string_view value) {
+  if (value.empty()) return false;
+  for (const char ch : value) {
+    const bool fits = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
+                      (ch >= 'a' && ch <= 'z') || ch == '-' || ch == '_';
+    if (!fits) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NodeFileName(std::string_view name, CountedString<255>& out) {
+  out.Clear();
+  if (NodeFolder.empty() || IsAbsolute(name)) {
+    out.Assign(name);
+    return name.size() <= 255;
+  }
+  out.Assign(NodeFolder);
+  if (NodeFolder.back() != '/' && NodeFolder.back() != '\\') out.Append('/');
+  out.Append(name);
+  return NodeFolder.size() + 1 + name.size() <= 255;
+}
+
+bool FindDropFile(DropFile& drop) {
+  if (!DropFileOption.empty()) {
+    drop.path.Assign(DropFileOption);
+    const std::string_view base = BaseName(DropFileOption);
+    drop.kind = DosNamesEqual(base, "SFDOORS.DAT") ? DropFileKind::SfDoors
+                : DosNamesEqual(base, "DOOR.SYS")  ? DropFileKind::DoorSys
+                                                   : DropFileKind::Door32;
+    // Another name is taken for DOOR.SYS when its first line reads "COMn:", else for DOOR32.SYS.
+    if (drop.kind == DropFileKind::Door32 && !DosNamesEqual(base, "DOOR32.SYS")) {
+      TextFile text;
+      CountedString<8> first;
+      if (TextOpenRead(text, drop.path.View()) == kDosOk) {
+        if (ReadLine(text, first) == kDosOk && first.Length() == 5 && first.chars[4] == ':' &&
+            DosNamesEqual(first.View().substr(0, 3), "COM")) {
+          drop.kind = DropFileKind::DoorSys;
+        }
+        (void)TextClose(text);
+      }
+    }
+    return true;
+  }
+  struct Candidate {
+    const char* name;
+    DropFileKind kind;
+  };
+  const Candidate candidates[] = {{"SFDOORS.DAT", DropFileKind::SfDoors},
+                                  {"DOOR32.SYS", DropFileKind::Door32},
+                                  {"DOOR.SYS", DropFileKind::DoorSys}};
+  for (const Candidate& candidate : candidates) {
+    if (!NodeFileName(candidate.name, drop.path)) continue;
+    if (DosFileExists(drop.path.View())) {
+      drop.kind = candidate.kind;
+      return true;
+    }
+  }
+  (void)NodeFileName("SFDOORS.DAT", drop.path);
+  drop.kind = DropFileKind::SfDoors;
+  return false;
+}
+
+int ReadDropFile(DropFile& drop, bool* opened) {
+  TextFile text;
+  *opened = false;
+  if (const int open = TextOpenRead(text, drop.path.View()); open != kDosOk) return open;
+  *opened = true;
+  const DropLayout& layout = LayoutOf(drop.kind);
+  const int wanted = CallerByRealName ? layout.realName : layout.handleName;
+  const int other = CallerByRealName ? layout.handleName : layout.realName;
+  CountedString<40> otherName, commType, handle;
+  drop.caller.Clear();
+  drop.user.Clear();
+  drop.node.Clear();
+  drop.line = CallerLine::Port;
+  drop.socket = -1;
+  int result = kDosOk;
+  for (int number = 1; number <= layout.last && result == kDosOk; ++number) {
+    CountedString<40> line;
+    result = ReadLine(text, line);
+    if (number == wanted) drop.caller.Assign(line);
+    if (number == other) otherName.Assign(line);
+    if (number == layout.commType) commType.Assign(line);
+    if (number == layout.socket) handle.Assign(line);
+    if (number == layout.user) drop.user.Assign(line);
+    if (number == layout.node) drop.node.Assign(line);
+    if (number == layout.port && drop.kind == DropFileKind::SfDoors) {
+      // Only the first character of line 6 survives after "COM".
+      drop.port.Assign("COM");
+      drop.port.Append(line.View().substr(0, 4));
+    }
+    if (number == layout.port && drop.kind == DropFileKind::DoorSys) {
+      TakeDoorSysPort(line.View(), drop);
+    }
+  }
+  if (const int closed = TextClose(text); result == kDosOk) result = closed;
+  if (drop.kind == DropFileKind::Door32) TakeDoor32Line(commType.View(), handle.View(), drop);
+  // A board that leaves the chosen name empty (no aliases in use) has the caller's other one.
+  if (drop.caller.Empty() && drop.kind != DropFileKind::SfDoors) drop.caller.Assign(otherName);
+  drop.caller.UpperCase();
+  return result;
+}
+
+int ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
+  line.Clear();
+  *opened = false;
+  CountedString<255> name;
+  (void)NodeFileName("VELDRA.CFG", name);
+  TextFile text;
+  if (const int open = TextOpenRead(text, name.View()); open != kDosOk) return open;
+  *opened = true;
+  int result = kDosOk;
+  for (int number = 1; number <= 5 && result == kDosOk; ++number) result = ReadLine(text, line);
+  if (const int closed = TextClose(text); result == kDosOk) result = closed;
+  return result;
+}
+
+std::string_view PacketOptionValue() {
+  return PacketOption;
+}
+
+PacketFault ExpandPacketOption(std::string_view option, const DropFile& drop,
+                               CountedString<255>& line) {
+  line.Clear();
+  while (!option.empty()) {
+    const size_t open = option.find('{');
+    line.Append(option.substr(0, open));
+    if (open == std::string_view::npos) break;
+    const size_t close = option.find('}', open);
+    if (close == std::string_view::npos) return PacketFault::BadPlaceholder;
+    const std::string_view word = option.substr(open + 1, close - open - 1);
+    std::string_view value;
+    if (word == "user") {
+      value = drop.user.View();
+    } else if (word == "node") {
+      value = drop.node.View();
+    } else {
+      return PacketFault::BadPlaceholder;
+    }
+    if (!FitsPacketName(value)) return PacketFault::BadPlaceholder;
+    line.Append(value);
+    option.remove_prefix(close + 1);
+  }
+  return PacketFault::None;
+}
+
+PacketFault MakePacketName(const CountedString<255>& line, CountedString<40>& packet) {
+  constexpr std::string_view kExtension = ".QWK";
+  packet.Assign(line.View().substr(0, 40));
+  packet.Append(kExtension);
+  if (static_cast<size_t>(line.Length()) + kExtension.size() > 40) return PacketFault::TooLong;
+  if (BaseName(line.View()).empty()) return PacketFault::EmptyBase;
+  return PacketFault::None;
+}

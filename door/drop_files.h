@@ -1,0 +1,61 @@
+// The one reader of the node's drop files, used by the run and by --check alike: which file the
+// BBS left (SFDOORS.DAT, DOOR32.SYS or DOOR.SYS), the caller's name and line in it, and the
+// packet's name from VELDRA.CFG or --packet. Nothing here halts: failures come back as values.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/counted_string.h"
+
+enum class DropFileKind : uint8_t { SfDoors, Door32, DoorSys };
+
+// How the caller is reached: a COM port by its TORVIK_COMn, an inherited socket, the door's own
+// standard input and output, or nobody (a local session: no notices at all).
+enum class CallerLine : uint8_t { Port, Socket, StandardStreams, Local };
+
+struct DropFile {
+  DropFileKind kind = DropFileKind::SfDoors;
+  CountedString<255> path;  // the file as it was opened
+  CountedString<40> caller;
+  CountedString<4> port;  // "COM" and a digit (or what stood there)
+  CallerLine line = CallerLine::Port;
+  int socket = -1;  // CallerLine::Socket: the descriptor
+  // For a packet name per caller: the user's record number and the node's number.
+  CountedString<12> user, node;
+};
+
+// What is wrong with a packet name, if anything.
+enum class PacketFault : uint8_t {
+  None,
+  TooLong,         // ".QWK" does not fit in 40 characters
+  EmptyBase,       // nothing before ".QWK": a hidden file nobody sends
+  BadPlaceholder,  // an unknown {word}, or one the drop file leaves empty or fills oddly
+};
+
+// The node's folder (--node, TORVIK_NODE, or the folder of --drop) joined in front of a
+// relative DOS name; an absolute name, a name with a drive, or no node folder leaves the name as
+// it stands. False when the joined name would pass 255 characters.
+bool NodeFileName(std::string_view name, CountedString<255>& out);
+
+// The drop file of this node: --drop, or else the first of SFDOORS.DAT, DOOR32.SYS and
+// DOOR.SYS (case-blind) in the node's folder. False when there is none; `drop.path` then names
+// SFDOORS.DAT.
+bool FindDropFile(DropFile& drop);
+// Reads the caller's values from the file FindDropFile chose; kDosOk or the DOS error of a failed
+// open (`*opened` false) or read.
+[[nodiscard]] int ReadDropFile(DropFile& drop, bool* opened);
+
+// Line 5 of the node's VELDRA.CFG, up to 255 characters; kDosOk, or the DOS error of the open
+// (the file is not there or not readable) or of a read.
+[[nodiscard]] int ReadVeldraPacketLine(CountedString<255>& line, bool* opened);
+
+// The packet name given by --packet or TORVIK_PACKET, with {user} and {node} replaced by the drop
+// file's values; empty when neither is given.
+std::string_view PacketOptionValue();
+PacketFault ExpandPacketOption(std::string_view option, const DropFile& drop,
+                               CountedString<255>& line);
+
+// The packet's name from a line 5 (or an expanded --packet): the line, cut to 40 characters, with
+// ".QWK" after it as far as it fits. Any fault means nothing is packed into that name.
+PacketFault MakePacketName(const CountedString<255>& line, CountedString<40>& packet);

@@ -1,0 +1,229 @@
+// flagdoor --check, the node's files: its folder, its drop file and its packet name, read by the
+// door's own reader (drop_files.h), as the run reads them.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "door/door_state.h"
+#include "door/drop_files.h"
+#include "door/node_checks.h"
+#include "platform/counted_string.h"
+#include "platform/dos_file.h"
+
+namespace node_check {
+namespace {
+
+// The bytes the door reads of a text file: up to Ctrl-Z. True when a line feed stands there
+// without a carriage return before it, which the door reads as a character of the line.
+bool HasBareLineFeed(std::string_view name) {
+  DosFile file;
+  if (DosOpen(file, name, DosAccess::Read) != kDosOk) return false;
+  char bytes[4096];
+  size_t got = 0;
+  bool bare = false;
+  char previous = 0;
+  while (!bare && DosRead(file, bytes, sizeof bytes, &got) == kDosOk && got > 0) {
+    for (size_t i = 0; i < got && !bare; ++i) {
+      if (bytes[i] == 26) {
+        got = 0;
+        break;
+      }
+      bare = bytes[i] == '\n' && previous != '\r';
+      previous = bytes[i];
+    }
+    if (got == 0) break;
+  }
+  (void)DosClose(file);
+  return bare;
+}
+
+void WarnBareLineFeeds(std::string_view name, const char* reads) {
+  Report("WARN",
+         "%.*s has line ends of LF alone: the door reads the whole file as its line 1, %s; save "
+         "it with CR LF line ends",
+         static_cast<int>(name.size()), name.data(), reads);
+}
+
+const char* KindName(DropFileKind kind) {
+  switch (kind) {
+    case DropFileKind::Door32:
+      return "DOOR32.SYS";
+    case DropFileKind::DoorSys:
+      return "DOOR.SYS";
+    case DropFileKind::SfDoors:
+      break;
+  }
+  return "SFDOORS.DAT";
+}
+
+// Where the caller's name and line stand in each kind of drop file.
+void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
+  const std::string_view path = drop.path.View();
+  const int caller = drop.caller.Length();
+  const int port = drop.port.Length();
+  if (drop.kind == DropFileKind::SfDoors) {
+    std::snprintf(text, size, "%.*s: caller \"%.*s\" (line 2), port %.*s (line 6)",
+                  static_cast<int>(path.size()), path.data(), caller, drop.caller.chars, port,
+                  drop.port.chars);
+    return;
+  }
+  const bool door32 = drop.kind == DropFileKind::Door32;
+  const char* nameLine = CallerByRealName
+                             ? (door32 ? "line 6, the real name" : "line 10, the real name")
+                             : (door32 ? "line 7, the handle" : "line 36, the alias");
+  char line[96];
+  switch (drop.line) {
+    case CallerLine::Local:
+      std::snprintf(line, sizeof line, "a local session (line 1 is 0): no notices are sent");
+      break;
+    case CallerLine::Socket:
+      std::snprintf(line, sizeof line, "telnet on the inherited socket %d (lines 1 and 2)",
+                    drop.socket);
+      break;
+    case CallerLine::StandardStreams:
+      std::snprintf(line, sizeof line, "the caller on the door's standard input and output (%s)",
+                    door32 ? "line 2 is -1" : "line 1 is COM0:");
+      break;
+    case CallerLine::Port:
+      std::snprintf(line, sizeof line, "port %.*s (line 1)", port, drop.port.chars);
+      break;
+  }
+  std::snprintf(text, size, "%.*s (%s): caller \"%.*s\" (%s), %s", static_cast<int>(path.size()),
+                path.data(), KindName(drop.kind), caller, drop.caller.chars, nameLine, line);
+}
+
+// A packet name the door packs nothing into: the line that says why. False when it is good.
+bool ReportPacketFault(PacketFault fault, const char* source, const CountedString<255>& line,
+                       bool bareLineFeeds) {
+  if (fault == PacketFault::TooLong) {
+    Report("FAIL",
+           "%s \"%.*s\" is longer than 36 characters, so \".QWK\" does not fit after it: no "
+           "file is sent; shorten the packet's path",
+           source, line.Length(), line.chars);
+    return true;
+  }
+  if (fault == PacketFault::EmptyBase) {
+    Report("FAIL", "%s \"%.*s\" names no packet (nothing before \".QWK\"): no file is sent%s",
+           source, line.Length(), line.chars,
+           bareLineFeeds ? "; the file has line ends of LF alone, so its line 5 reads empty: save "
+                           "it with CR LF line ends"
+                         : "");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CheckNodeFolder() {
+  if (NodeFolder.empty()) return;
+  const int length = static_cast<int>(NodeFolder.size());
+  struct stat info {};
+  const std::string folder(NodeFolder);
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Report("FAIL", "node folder \"%.*s\" is not a folder here: give --node a folder that exists",
+           length, NodeFolder.data());
+    return;
+  }
+  Report("OK", "node folder \"%.*s\"", length, NodeFolder.data());
+}
+
+void CheckDropFile(DropFiles& drop) {
+  const bool found = FindDropFile(drop.file);
+  bool opened = false;
+  const int read = ReadDropFile(drop.file, &opened);
+  const std::string_view path = drop.file.path.View();
+  const int length = static_cast<int>(path.size());
+  if (!opened) {
+    Report("FAIL", "%.*s not found or not readable%s: the door halts at once", length, path.data(),
+           found || !DropFileOption.empty() ? "" : " in this folder (nor DOOR32.SYS or DOOR.SYS)");
+    return;
+  }
+  if (read != kDosOk) {
+    Report("FAIL", "%.*s cannot be read", length, path.data());
+    return;
+  }
+  drop.dropRead = true;
+  const DropFile& file = drop.file;
+  char reads[200];
+  std::snprintf(reads, sizeof reads, "so the caller is \"%.*s\" and the port %.*s",
+                file.caller.Length(), file.caller.chars, file.port.Length(), file.port.chars);
+  if (HasBareLineFeed(path)) {
+    WarnBareLineFeeds(path, reads);
+  } else {
+    char text[400];
+    DescribeDropFile(file, text, sizeof text);
+    Report("OK", "%s", text);
+  }
+  // A name the door can never match: no flag's user holds more than 30 characters.
+  const std::string_view caller = file.caller.View();
+  if (caller.empty()) {
+    Report("FAIL", "%.*s gives no caller's name: no flag can match", length, path.data());
+  } else if (caller.size() > 30) {
+    Report("WARN", "caller \"%.*s\" is longer than 30 characters: no flag can match it",
+           static_cast<int>(caller.size()), caller.data());
+  } else if (caller.back() == ' ') {
+    Report("WARN", "caller \"%.*s\" ends in a blank: a flag must end in the same blank to match",
+           static_cast<int>(caller.size()), caller.data());
+  }
+}
+
+void CheckPacketName(DropFiles& drop) {
+  CountedString<255> veldra;
+  (void)NodeFileName("VELDRA.CFG", veldra);
+  const int veldraLength = veldra.Length();
+  CountedString<255> line;
+  bool opened = false;
+  const int read = ReadVeldraPacketLine(line, &opened);
+  if (opened && read != kDosOk) {
+    Report("FAIL", "%.*s cannot be read", veldraLength, veldra.chars);
+    return;
+  }
+  if (!opened && PacketOption.empty()) {
+    Report("FAIL",
+           "%.*s not found or not readable in this folder, and no --packet: the door halts at "
+           "once",
+           veldraLength, veldra.chars);
+    return;
+  }
+  char source[300];
+  if (opened) {
+    std::snprintf(source, sizeof source, "%.*s: line 5", veldraLength, veldra.chars);
+  } else {
+    std::snprintf(source, sizeof source, "--packet");
+  }
+  if (!opened && ExpandPacketOption(PacketOption, drop.file, line) != PacketFault::None) {
+    Report("FAIL",
+           "--packet \"%.*s\": only {user} and {node} may stand in braces, and the drop file "
+           "must fill them with letters, digits, - or _ (%.*s gives user \"%.*s\", node "
+           "\"%.*s\"): no file is sent",
+           static_cast<int>(PacketOption.size()), PacketOption.data(), drop.file.path.Length(),
+           drop.file.path.chars, drop.file.user.Length(), drop.file.user.chars,
+           drop.file.node.Length(), drop.file.node.chars);
+    return;
+  }
+  const bool bare = opened && HasBareLineFeed(veldra.View());
+  if (ReportPacketFault(MakePacketName(line, drop.packet), source, line, bare)) return;
+  if (!NodeFileName(drop.packet.View(), drop.packetPath)) {
+    Report("FAIL", "packet \"%.*s\" inside the node folder passes 255 characters",
+           drop.packet.Length(), drop.packet.chars);
+    return;
+  }
+  drop.packetRead = true;
+  char reads[128];
+  std::snprintf(reads, sizeof reads, "so the packet is \"%.*s\"", drop.packet.Length(),
+                drop.packet.chars);
+  if (bare) {
+    WarnBareLineFeeds(veldra.View(), reads);
+  } else if (opened) {
+    Report("OK", "%.*s: packet \"%.*s\" (line 5)", veldraLength, veldra.chars, drop.packet.Length(),
+           drop.packet.chars);
+  } else {
+    Report("OK", "packet \"%.*s\" (from --packet or TORVIK_PACKET; no VELDRA.CFG)",
+           drop.packet.Length(), drop.packet.chars);
+  }
+}
+
+}  // namespace node_check

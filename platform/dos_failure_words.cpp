@@ -1,0 +1,97 @@
+#include "platform/dos_failure_words.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/read_only_mode.h"
+
+namespace {
+
+char LastName[80] = {};
+char Described[48] = {};
+
+// The file a name reaches (links followed); false when it reaches none, or a device name.
+bool FileMode(std::string_view dosName, mode_t& mode) {
+  static ResolvedName resolved;  // a host path; kept out of the stack
+  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  struct stat info {};
+  if (stat(resolved.host, &info) != 0) return false;
+  mode = info.st_mode;
+  return true;
+}
+
+std::string_view CodeWords(int code) {
+  switch (code) {
+    case kDosFileNotFound:
+      return "not found";
+    case kDosPathNotFound:
+      return "path not found";
+    case kDosTooManyOpenFiles:
+      return "too many open files";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosShortRead:
+      return "a record is cut short";
+    case kDosShortWrite:
+      return "disk full";
+    case kDosFileNotOpen:
+      return "not open";
+    case kDosWriteProtected:
+      return "write-protected";
+    case kDosDriveNotReady:
+      return "drive not ready";
+    case kDosWriteFault:
+      return "write fault";
+    case kDosReadFault:
+      return "read fault";
+    case kDosHardwareFailure:
+      return "hardware failure";
+    default:
+      break;
+  }
+  std::snprintf(Described, sizeof Described, "error %03d", code & 0xFFFF);
+  return Described;
+}
+
+}  // namespace
+
+std::string_view DosOddFileWords(std::string_view dosName) {
+  mode_t mode = 0;
+  if (!FileMode(dosName, mode) || S_ISREG(mode)) return {};
+  if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
+  if (S_ISDIR(mode)) return "not a regular file (a directory)";
+  if (S_ISCHR(mode)) return "not a regular file (a character device)";
+  if (S_ISBLK(mode)) return "not a regular file (a block device)";
+  if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+  return "not a regular file";
+}
+
+std::string_view DescribeDosFailure(int code, std::string_view dosName) {
+  if (const std::string_view odd = DosOddFileWords(dosName); !odd.empty()) return odd;
+  mode_t mode = 0;
+  if (code == kDosAccessDenied && FileMode(dosName, mode)) {
+    // Read-only is the DOS attribute: the owner may read but not write. Anything else that
+    // refuses access is the file's mode, or its owner, which the mode points at.
+    const bool ownerMayRead = (mode & S_IRUSR) != 0;
+    if (ReadOnlyMode(mode) && ownerMayRead) return "read-only";
+    std::snprintf(Described, sizeof Described, "access denied (mode %03o)",
+                  static_cast<unsigned>(mode & 0777));
+    return Described;
+  }
+  return CodeWords(code);
+}
+
+void NoteDosName(std::string_view dosName) {
+  const size_t n = dosName.size() < sizeof LastName - 1 ? dosName.size() : sizeof LastName - 1;
+  if (n > 0) std::memcpy(LastName, dosName.data(), n);
+  LastName[n] = '\0';
+}
+
+std::string_view LastDosName() {
+  return LastName;
+}

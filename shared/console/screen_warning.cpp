@@ -1,0 +1,121 @@
+#include "shared/console/screen_warning.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/counted_string.h"
+#include "platform/dos_failure_words.h"
+#include "platform/program_end.h"
+#include "shared/console/console.h"
+#include "shared/console/console_io.h"
+#include "shared/console/cp437.h"
+
+namespace {
+
+const char* CopyingFor = nullptr;  // the program's name once it asked for the copies
+
+// The child's line being printed, and the last whole one.
+CountedString<120> ChildLine;
+CountedString<120> LastLine;
+
+// One line for standard error, built whole and written at once, so that lines of several
+// programs never mix in the log.
+struct ErrorLine {
+  char bytes[512];
+  size_t length = 0;
+
+  void Put(char ch) {
+    if (length < sizeof bytes - 1) bytes[length++] = ch;
+  }
+  // Plain text; a control byte would break the line, so it becomes a blank.
+  void PutText(std::string_view text) {
+    for (const char ch : text) Put(static_cast<uint8_t>(ch) < 32 ? ' ' : ch);
+  }
+  // Code page 437 text as UTF-8, control bytes as their glyphs, as the screen shows them.
+  void PutScreenText(std::string_view text) {
+    for (const char ch : text) {
+      char utf8[4];
+      const size_t n = Cp437ToUtf8(static_cast<uint8_t>(ch), utf8);
+      for (size_t i = 0; i < n; ++i) Put(utf8[i]);
+    }
+  }
+  void Write() {
+    bytes[length++] = '\n';
+    size_t done = 0;
+    while (done < length) {
+      const ssize_t n = write(STDERR_FILENO, bytes + done, length - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // a log that cannot be written loses the line; the run goes on
+      done += static_cast<size_t>(n);
+    }
+  }
+};
+
+bool Copying() {
+  return CopyingFor != nullptr && !ConsoleIoHasTerminal();
+}
+
+void StartLine(ErrorLine& line, std::string_view file) {
+  line.PutText(CopyingFor);
+  line.PutText(": ");
+  if (!file.empty()) {
+    line.PutScreenText(file);
+    line.PutText(": ");
+  }
+}
+
+// The run-time error report, copied: the file the failed operation worked on, the cause in
+// words, and the report line itself.
+void CopyRunError(int code, const char* report) {
+  if (!Copying()) return;
+  const std::string_view file = LastDosName();
+  ErrorLine line;
+  StartLine(line, file);
+  line.PutText(DescribeDosFailure(code, file));
+  line.PutText(" (");
+  line.PutText(report);
+  line.PutText(")");
+  line.Write();
+}
+
+}  // namespace
+
+void CopyWarningsToStandardError(const char* program) {
+  CopyingFor = program;
+  SetRunErrorCopy(CopyRunError);
+}
+
+void ShowWarning(std::initializer_list<std::string_view> screenText, std::string_view file,
+                 std::initializer_list<std::string_view> cause, bool bell) {
+  for (const std::string_view piece : screenText) WriteText(piece);
+  if (bell) Bell();
+  EndLine();
+  if (!Copying()) return;
+  ErrorLine line;
+  StartLine(line, file);
+  for (const std::string_view piece : cause) line.PutText(piece);
+  line.Write();
+}
+
+void NoteChildOutput(std::string_view text) {
+  for (const char ch : text) {
+    if (ch != '\r' && ch != '\n') {
+      ChildLine.Append(ch);
+    } else if (!ChildLine.Empty()) {
+      LastLine.Assign(ChildLine);
+      ChildLine.Clear();
+    }
+  }
+}
+
+std::string_view LastChildLine() {
+  return ChildLine.Empty() ? LastLine.View() : ChildLine.View();
+}
+
+void ForgetChildOutput() {
+  ChildLine.Clear();
+  LastLine.Clear();
+}

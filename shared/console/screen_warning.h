@@ -1,0 +1,26 @@
+// Warnings and failures that a program shows on its local screen. On the screen each is shown
+// as it always is. When no terminal shows the screen (there is none, TORVIK_CONSOLE=none, or
+// the screen was let go because it is the caller's own terminal), a program that asked for it
+// also writes one line to standard error, "PROGRAM: FILE: CAUSE", for the log a BBS keeps of
+// a door's standard error; so does the run-time error report.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+// From now on, warnings and the run-time error report go to standard error too, under
+// `program`'s name, whenever no terminal shows the screen; null stops them.
+void CopyWarningsToStandardError(const char* program);
+
+// Writes the pieces of `screenText` on the screen (a "\r\n" among them ends a line, as
+// EndLine does), the bell when `bell`, then a line end. The copy on standard error names
+// `file` (code page 437, as the screen shows it) and the pieces of `cause`, in plain words.
+void ShowWarning(std::initializer_list<std::string_view> screenText, std::string_view file,
+                 std::initializer_list<std::string_view> cause, bool bell = false);
+
+// The last line a child program printed on the screen (its output passes through here): a
+// failure's cause is often in the child's own words. Empty when it printed nothing.
+void NoteChildOutput(std::string_view text);
+std::string_view LastChildLine();
+// Forgets what children printed so far, before a child whose words are wanted.
+void ForgetChildOutput();

@@ -1,0 +1,104 @@
+// The real flagdoor on a node whose local screen nobody sees (TORVIK_CONSOLE=none, as the
+// fixture runs it): every warning and failure of the screen also reaches standard error as
+// one line naming the program, the file and the cause, and nothing else does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/door/door_fixture.h"
+#include "tests/door/door_program_fixture.h"
+#include "tests/support/flag_list_file.h"
+#include "tests/support/temp_dir.h"
+
+using namespace door_program_test;
+
+namespace {
+
+struct WarningCase {
+  const char* what;
+  std::function<void(std::vector<std::string>& env)> arrange;
+  std::string errors;  // a regular expression for the whole of standard error
+};
+
+// Shown by its name in test listings, not as raw bytes.
+void PrintTo(const WarningCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class DoorWarnings : public DoorProgramTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(DoorWarnings, ReachStandardErrorAsOneLineEach) {
+  const WarningCase& c = GetParam();
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+  c.arrange(env);
+
+  const ProgramRun run = Run();
+
+  EXPECT_TRUE(std::regex_match(run.errors, std::regex(c.errors))) << run.errors;
+}
+
+const std::string kNoZip = TORVIK_BIN_DIR;  // finds pkzip, but no zip
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, DoorWarnings,
+    ::testing::Values(
+        WarningCase{"delivered", [](auto&) {}, ""},
+        WarningCase{"no_list", [](auto&) { std::remove("TORVIK.LST"); }, ""},
+        WarningCase{"veldra_missing", [](auto&) { std::remove("VELDRA.CFG"); },
+                    "flagdoor: VELDRA\\.CFG: not found; nothing done\n"},
+        WarningCase{"sfdoors_missing", [](auto&) { std::remove("SFDOORS.DAT"); },
+                    "flagdoor: SFDOORS\\.DAT: not found; nothing done\n"},
+        WarningCase{"flagged_file_missing_and_to_be_erased",
+                    [](auto&) {
+                      std::remove("A.TXT");
+                      WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
+                    },
+                    "flagdoor: A\\.TXT: not found; the flags of JOHN DOE for it are cleared\n"
+                    "flagdoor: A\\.TXT: not erased after sending: it was never sent\n"},
+        WarningCase{"no_interpreter",
+                    [](auto& env) { SetVariable(env, "COMSPEC", "/nowhere/doscmd"); },
+                    "flagdoor: A\\.TXT: not sent, the flag is kept: the interpreter \\(COMSPEC\\) "
+                    "could not be started\n"},
+        // An interpreter that fails and says nothing: the status alone.
+        WarningCase{"interpreter_fails",
+                    [](auto& env) { SetVariable(env, "COMSPEC", "/bin/false"); },
+                    "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver ended with "
+                    "status 1\n"},
+        WarningCase{"no_zip", [](auto& env) { SetVariable(env, "PATH", kNoZip); },
+                    "flagdoor: A\\.TXT: not sent, the flag is kept: the archiver ended with "
+                    "status 1 \\(pkzip: zip not found on PATH\\)\n"},
+        WarningCase{"name_the_archiver_must_not_get",
+                    [](auto&) {
+                      WriteFileBytes("A|B.TXT", "a");
+                      WriteFlagList({{"JOHN DOE", "A|B.TXT", "NO"}});
+                    },
+                    "flagdoor: A\\|B\\.TXT: not sent, the flag is kept: the file or packet name "
+                    "holds <, >, \\| or a control character\n"},
+        // Each of the three moments a notice is sent.
+        WarningCase{"port_missing",
+                    [](auto& env) { SetVariable(env, "TORVIK_COM1", "/nowhere/tty"); },
+                    "(flagdoor: COM1: port not available \\(/nowhere/tty: not found\\); "
+                    "the caller's notice was skipped\n){3}"},
+        WarningCase{"log_read_only",
+                    [](auto&) {
+                      WriteFileBytes("torvik.LOG", "");
+                      MakeReadOnly("torvik.LOG");
+                    },
+                    "flagdoor: torvik\\.LOG: read-only \\(Runtime error 005 at "
+                    "[0-9A-F]{4}:[0-9A-F]{4}\\.\\)\n"},
+        // Standard error is the caller's line: the lines would land among the notices.
+        WarningCase{"standard_error_is_the_port",
+                    [](auto& env) {
+                      SetVariable(env, "TORVIK_COM1", "/dev/stderr");
+                      std::remove("A.TXT");
+                    },
+                    std::regex_replace(kOpening + kFound, std::regex("[.*]"), "\\$&")}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+}  // namespace
