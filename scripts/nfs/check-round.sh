@@ -13,6 +13,11 @@ bin=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+for stuck in "$round"/client*/stuck.txt; do
+  [ -e "$stuck" ] || continue
+  echo "stuck: a client's programs still waited 90 s after the end (see $stuck)"
+  exit 1
+done
 board="$round/server/board"
 if [ ! -d "$board" ]; then
   echo "no board copy"

@@ -99,9 +99,30 @@ steps() {
 if [ "$(arg work)" = steps ]; then
   steps
 else
+  : >/tmp/caller.txt
   adds &
+  loops="$!"
   doors &
-  wait
+  loops="$loops $!"
+  # A loop still running well after the end waits for a lock that never comes: what every
+  # program waits on, and the locks this machine knows of, go into stuck.txt, and the round
+  # ends without it (the host reports the round as stuck).
+  limit=$((end + 90))
+  while running=$(for pid in $loops; do kill -0 "$pid" 2>/dev/null && echo "$pid"; done) &&
+    [ -n "$running" ] && [ "$(now)" -lt "$limit" ]; do
+    sleep 1
+  done
+  if [ -n "$running" ]; then
+    {
+      echo "loops still running 90 s after the end"
+      ps -eo pid,ppid,stat,wchan:32,etimes,args
+      cat /proc/locks
+      for pid in $(pgrep -x 'flagmgr|flagdoor|zip|pkzip|doscmd'); do
+        echo "== $pid $(cat "/proc/$pid/cmdline" | tr '\0' ' ')"
+        cat "/proc/$pid/stack" 2>/dev/null
+      done
+    } >"$out/stuck.txt" 2>&1
+  fi
 fi
 echo done >"/board/DONE.$id"
 cd /

@@ -53,8 +53,11 @@ while [ ! -e "$board/DONE.1" ] || [ ! -e "$board/DONE.2" ]; do
   [ "$(cut -d. -f1 /proc/uptime)" -lt "$limit" ] || { echo "server: a client never finished"; break; }
   sleep 1
 done
-# Leave the clients time to unmount, then the board as it stands, for the check.
+# Leave the clients time to unmount, then the board as it stands, for the check, and the
+# locks the server still holds for anyone (none, once both clients have unmounted).
 sleep 3
+echo "server: locks held at the end:"
+cat /proc/locks
 exportfs -ua
 mkdir -p /out/board
 cp -a "$board"/. /out/board/
