@@ -100,16 +100,15 @@ if [ "$(arg work)" = steps ]; then
   steps
 else
   : >/tmp/caller.txt
-  adds &
-  loops="$!"
-  doors &
-  loops="$loops $!"
+  { adds; : >/tmp/adds.done; } &
+  { doors; : >/tmp/doors.done; } &
   # A loop still running well after the end waits for a lock that never comes: what every
   # program waits on, and the locks this machine knows of, go into stuck.txt, and the round
   # ends without it (the host reports the round as stuck).
   limit=$((end + 90))
-  while running=$(for pid in $loops; do kill -0 "$pid" 2>/dev/null && echo "$pid"; done) &&
-    [ -n "$running" ] && [ "$(now)" -lt "$limit" ]; do
+  running=yes
+  while [ "$(now)" -lt "$limit" ]; do
+    if [ -e /tmp/adds.done ] && [ -e /tmp/doors.done ]; then running=; break; fi
     sleep 1
   done
   if [ -n "$running" ]; then
