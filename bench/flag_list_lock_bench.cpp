@@ -51,8 +51,8 @@ std::string ListBytes(int records) {
   return bytes;
 }
 
-void Require(int code) {
-  if (code != kDosOk) throw std::runtime_error("a file operation failed");
+void Require(DosError code) {
+  if (code != DosError::Ok) throw std::runtime_error("a file operation failed");
 }
 
 // --- The same work with neither lock nor flush, through the same file layer ---
@@ -113,7 +113,7 @@ void PlainDelivery() {
   Require(DosRename(kFlagListName, kFlagListBackupName));
   Require(DosRename(kFlagListNewName, kFlagListName));
   TextFile log;
-  if (TextAppend(log, "torvik.LOG") != kDosOk) Require(TextCreate(log, "torvik.LOG"));
+  if (TextAppend(log, "torvik.LOG") != DosError::Ok) Require(TextCreate(log, "torvik.LOG"));
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));
   Require(TextClose(log));
 }
@@ -151,7 +151,7 @@ void GuardedDelivery() {
   Require(CloseFlagList());
   if (listed) Require(CompactFlagList(KeepOthers, nullptr));
   TextFile log;
-  if (TextAppend(log, "torvik.LOG") != kDosOk) Require(TextCreate(log, "torvik.LOG"));
+  if (TextAppend(log, "torvik.LOG") != DosError::Ok) Require(TextCreate(log, "torvik.LOG"));
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));
   Require(TextCommit(log));
   Require(TextClose(log));

@@ -83,9 +83,9 @@ void DeleteAllFlags() {
     // The list goes, with a TORVIK.NEW left by a compaction that did not finish (or it could
     // come back as the list); TORVIK.BAK and the flagged files stay.
     CheckIo(LockFlagList());
-    const int erased = EraseFlagList();
+    const DosError erased = EraseFlagList();
     CheckIo(UnlockFlagList());
-    if (erased != kDosOk) {
+    if (erased != DosError::Ok) {
       WriteText(kFlagListName);
       WriteText(" Not Found! Nothing to Delete,");
     } else {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "manager/flag_append.h"
@@ -146,9 +147,9 @@ bool AddGroupLines(const CountedString<10>& groupName, int lines, std::string_vi
                    uint8_t deleteAnswer) {
   bool ended = false;
   for (int i = 0; i < lines; ++i) {
-    int code = GroupFileEnded(ended);
-    if (code == kDosOk && ended) break;
-    if (code == kDosOk) code = FillNextGroupFlag(path, deleteAnswer);
+    DosError code = GroupFileEnded(ended);
+    if (code == DosError::Ok && ended) break;
+    if (code == DosError::Ok) code = FillNextGroupFlag(path, deleteAnswer);
     if (ReportedFailure(code, groupName.View())) {
       (void)AbandonFlagListAddition();
       (void)UnlockFlagList();
@@ -175,7 +176,7 @@ int AddGroupWord(const WordLine& line) {
   }
   // Counted first, so that a group that does not fit is refused whole.
   const int lines = CountGroupLinesWarning(groupName);
-  const int closed = CloseGroupFile();
+  const DosError closed = CloseGroupFile();
   if (lines < 0 || ReportedFailure(closed, groupName.View())) return kWordRefused;
   CountedString<35> storedName;
   storedName.Assign(path);
@@ -192,7 +193,7 @@ int AddGroupWord(const WordLine& line) {
     return kWordRefused;
   }
   const bool added = AddGroupLines(groupName, lines, path.View(), DeleteAnswer(line));
-  const int groupClosed = CloseGroupFile();
+  const DosError groupClosed = CloseGroupFile();
   if (!added || !EndListAddition()) return kWordRefused;
   return ReportedFailure(groupClosed, groupName.View()) ? kWordRefused : kWordDone;
 }
@@ -209,14 +210,14 @@ int ListWord(const WordLine& line) {
     }
     nameToList.Assign(userName);
   }
-  const int found = ListFound();
-  if (found < 0) return kWordRefused;
-  const bool noList = found == 0;
-  const int count = noList ? 0 : OpenListToRead();
-  if (count < 0) return kWordRefused;
+  const NameLook found = ListFound();
+  if (found == NameLook::Failed) return kWordRefused;
+  const bool noList = found == NameLook::Missing;
+  const std::optional<int> count = noList ? 0 : OpenListToRead();
+  if (!count) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
-  for (int i = 0; i < count; ++i) {
-    if (const int code = ReadFlag(); code != kDosOk) {
+  for (int i = 0; i < *count; ++i) {
+    if (const DosError code = ReadFlag(); code != DosError::Ok) {
       (void)CloseFlagList();
       ReportFailure(code, kFlagListName);
       return kWordRefused;
@@ -249,13 +250,13 @@ int ClearWord(const WordLine& line) {
   UserToClear user;
   user.name.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
-  if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {
+  if (!OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName})) {
     return kWordRefused;
   }
   // The list is compacted all the same, as C does, so TORVIK.BAK holds the list as it was.
-  int code = CloseFlagList();
-  if (code == kDosOk) code = CompactFlagList(KeepOtherUsersCounting, &user);
-  const int unlocked = UnlockFlagList();
+  DosError code = CloseFlagList();
+  if (code == DosError::Ok) code = CompactFlagList(KeepOtherUsersCounting, &user);
+  const DosError unlocked = UnlockFlagList();
   if (ReportedFailure(code, kFlagListName) || ReportedFailure(unlocked, kFlagListLockName)) {
     return kWordRefused;
   }

@@ -10,42 +10,42 @@
 #include "shared/flaglist/flag_list_lock.h"
 
 // Both codes of a step that must let go of what it holds: the first failure wins.
-int FirstFailure(int first, int second) {
-  return first != kDosOk ? first : second;
+DosError FirstFailure(DosError first, DosError second) {
+  return first != DosError::Ok ? first : second;
 }
 
-int MakeSureFlagListExists() {
-  int code = LockFlagList();
-  if (code != kDosOk) return code;
+DosError MakeSureFlagListExists() {
+  DosError code = LockFlagList();
+  if (code != DosError::Ok) return code;
   code = OpenFlagList();
-  if (code == kDosOk) code = CloseFlagList();
+  if (code == DosError::Ok) code = CloseFlagList();
   return FirstFailure(code, UnlockFlagList());
 }
 
-int OpenFlagListAtEnd(int records, FlagListRoom& room) {
+DosError OpenFlagListAtEnd(int records, FlagListRoom& room) {
   room = FlagListRoom{0, false};
-  int code = LockFlagList();
-  if (code != kDosOk) return code;
+  DosError code = LockFlagList();
+  if (code != DosError::Ok) return code;
   code = OpenFlagList();
-  if (code != kDosOk) return FirstFailure(code, UnlockFlagList());
+  if (code != DosError::Ok) return FirstFailure(code, UnlockFlagList());
   // The room by the true count, which a list longer than 32767 records made elsewhere still has.
   code = FlagListHasRoomFor(records, room.fits);
-  if (code == kDosOk) code = CountFlags(room.count);
-  if (code == kDosOk && room.fits) code = SeekFlag(room.count);
-  if (code == kDosOk && room.fits) return kDosOk;
+  if (code == DosError::Ok) code = CountFlags(room.count);
+  if (code == DosError::Ok && room.fits) code = SeekFlag(room.count);
+  if (code == DosError::Ok && room.fits) return DosError::Ok;
   room.fits = false;
   code = FirstFailure(code, CloseFlagList());
   return FirstFailure(code, UnlockFlagList());
 }
 
-int CloseAppendedFlagList() {
+DosError CloseAppendedFlagList() {
   return FirstFailure(CloseFlagList(), UnlockFlagList());
 }
 
-int CutBackFlagList(int records) {
+DosError CutBackFlagList(int records) {
   DosFile list;
-  int code = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
-  if (code != kDosOk) return code;
+  DosError code = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
+  if (code != DosError::Ok) return code;
   code = DosTruncate(list, static_cast<int64_t>(records) * static_cast<int64_t>(kFlagRecordSize));
   return FirstFailure(code, DosClose(list));
 }

@@ -6,42 +6,42 @@
 
 TextFile GroupFile;
 
-int GroupFileEnded(bool& ended) {
-  int error = kDosOk;
+DosError GroupFileEnded(bool& ended) {
+  DosError error = DosError::Ok;
   ended = TextAtEnd(GroupFile, &error);
   return error;
 }
 
-int ReadGroupUserName(CountedString<30>& name) {
-  const int code = ReadGroupLine(name);
+DosError ReadGroupUserName(CountedString<30>& name) {
+  const DosError code = ReadGroupLine(name);
   name.UpperCase();
   return code;
 }
 
-int CountGroupLines(int most, GroupLineCount& count) {
+DosError CountGroupLines(int most, GroupLineCount& count) {
   count = GroupLineCount{};
   // A user name is the line's first 30 characters; the line is looked at further, for a line
   // feed, as far as the longest line a text line holds.
   CountedString<255> line;
   for (bool ended = false; count.lines < most;) {
-    int code = GroupFileEnded(ended);
-    if (code == kDosOk && !ended) code = ReadGroupLine(line);
-    if (code != kDosOk || ended) return code;
+    DosError code = GroupFileEnded(ended);
+    if (code == DosError::Ok && !ended) code = ReadGroupLine(line);
+    if (code != DosError::Ok || ended) return code;
     ++count.lines;
     if (count.firstLoneLineFeed == 0 && line.View().find('\n') != std::string_view::npos) {
       count.firstLoneLineFeed = count.lines;
     }
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer) {
+DosError FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer) {
   CountedString<30> name;
-  const int code = ReadGroupUserName(name);
+  const DosError code = ReadGroupUserName(name);
   FillFlagRecord(name.View(), fileToSend, deleteAnswer);
   return code;
 }
 
-int CloseGroupFile() {
+DosError CloseGroupFile() {
   return TextClose(GroupFile);
 }

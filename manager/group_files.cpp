@@ -93,7 +93,7 @@ void AddGroupFlags() {
   const char digit =
       AskGroupNumber("What Group Number Do You Wish to Send a File?", "Enter [1..5] ", false);
   const CountedString<10> groupName = GroupFileName(digit);
-  if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
+  if (TextOpenRead(GroupFile, groupName.View()) != DosError::Ok) {
     WriteGroupMessage(groupName, " Not Found!");
   } else {
     FlagEveryGroupLine(groupName);
@@ -107,7 +107,7 @@ void ListGroupFile() {
   EndLine();
   const char digit = AskGroupNumber("", "Enter the Group File You Wish to List: [1..5]? ", false);
   const CountedString<10> groupName = GroupFileName(digit);
-  if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
+  if (TextOpenRead(GroupFile, groupName.View()) != DosError::Ok) {
     WriteGroupMessage(groupName, " Not Found!");
   } else {
     ClearWindow();
@@ -137,7 +137,7 @@ void CreateGroupFile() {
   if (digit != 0) {
     const CountedString<10> groupName = GroupFileName(digit);
     // An existing group file is never changed here: it has to be purged first.
-    if (TextOpenRead(GroupFile, groupName.View()) == kDosOk) {
+    if (TextOpenRead(GroupFile, groupName.View()) == DosError::Ok) {
       CheckIo(CloseGroupFile());
       SetForeground(12);
       WriteGroupMessage(groupName, " Already Exists!");
@@ -162,8 +162,9 @@ void PurgeGroupFile() {
   if (digit != 0) {
     // No confirmation: the key alone erases the file.
     const CountedString<10> groupName = GroupFileName(digit);
-    WriteGroupMessage(
-        groupName, DosErase(groupName.View()) == kDosOk ? " Purged. . ." : " Was Not Found. . .");
+    WriteGroupMessage(groupName, DosErase(groupName.View()) == DosError::Ok
+                                     ? " Purged. . ."
+                                     : " Was Not Found. . .");
   }
   PausePrompt();
 }

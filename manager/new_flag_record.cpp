@@ -12,13 +12,13 @@ void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint
   FlagBuffer.DeleteFlag.Assign(IsYes(deleteAnswer) ? "YES" : "NO");
 }
 
-int FileToSendExists(std::string_view upperCasedFileName, bool& exists) {
+DosError FileToSendExists(std::string_view upperCasedFileName, bool& exists) {
   // The name is tested as the record will keep it: a longer name that exists is cut to one the
   // door cannot find, and is warned about like any other missing file.
   decltype(FlagRecord::FileToSend) stored;
   stored.Assign(upperCasedFileName);
   DosFile file;
   // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
-  exists = DosOpen(file, stored.View(), DosAccess::ReadWrite) == kDosOk;
-  return exists ? DosClose(file) : kDosOk;
+  exists = DosOpen(file, stored.View(), DosAccess::ReadWrite) == DosError::Ok;
+  return exists ? DosClose(file) : DosError::Ok;
 }

@@ -50,15 +50,15 @@ int Complain(int status, std::string_view a, std::string_view b, std::string_vie
   return status;
 }
 
-std::string_view FailureCause(int code, std::string_view dosName) {
+std::string_view FailureCause(DosError code, std::string_view dosName) {
   return DescribeDosFailure(code, dosName);
 }
 
-void ReportFailure(int code, std::string_view dosName) {
+void ReportFailure(DosError code, std::string_view dosName) {
   Complain(kWordRefused, dosName, ": ", FailureCause(code, dosName));
 }
 
-bool ReportedFailure(int code, std::string_view dosName) {
-  if (code != kDosOk) ReportFailure(code, dosName);
-  return code != kDosOk;
+bool ReportedFailure(DosError code, std::string_view dosName) {
+  if (code != DosError::Ok) ReportFailure(code, dosName);
+  return code != DosError::Ok;
 }

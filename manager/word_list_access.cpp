@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "manager/flag_append.h"
@@ -22,7 +23,7 @@ bool NoOddFile(const char* name) {
 }
 
 // After a failure on the open list: the list closed and its lock let go, the failure reported.
-void FailedOnList(int code) {
+void FailedOnList(DosError code) {
   (void)CloseFlagList();
   (void)UnlockFlagList();
   ReportFailure(code, kFlagListName);
@@ -30,7 +31,7 @@ void FailedOnList(int code) {
 
 // After a failure of an operation that left the list closed: the lock let go, the failure
 // reported.
-void FailedUnderLock(int code) {
+void FailedUnderLock(DosError code) {
   (void)UnlockFlagList();
   ReportFailure(code, kFlagListName);
 }
@@ -38,8 +39,8 @@ void FailedUnderLock(int code) {
 }  // namespace
 
 bool LetGoOfList() {
-  const int closed = CloseFlagList();
-  const int unlocked = UnlockFlagList();
+  const DosError closed = CloseFlagList();
+  const DosError unlocked = UnlockFlagList();
   return !ReportedFailure(closed, kFlagListName) && !ReportedFailure(unlocked, kFlagListLockName);
 }
 
@@ -53,7 +54,7 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {
       (void)UnlockFlagList();
-      Complain(kWordRefused, name, ": ", DescribeDosFailure(kDosAccessDenied, name));
+      Complain(kWordRefused, name, ": ", DescribeDosFailure(DosError::AccessDenied, name));
       return false;
     }
   }
@@ -62,64 +63,65 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
 
 namespace {
 
-// The count of the list just opened under the lock; -1 after a report, nothing held. Past
-// 32767 the count wraps: a word that went on would see the wrong records.
-int CountOpenList() {
+// The count of the list just opened under the lock; nothing after a report, nothing held.
+// Past 32767 the count wraps: a word that went on would see the wrong records.
+std::optional<int> CountOpenList() {
   int16_t count = 0;
-  if (const int code = CountFlags(count); code != kDosOk) {
+  if (const DosError code = CountFlags(count); code != DosError::Ok) {
     FailedOnList(code);
-    return -1;
+    return std::nullopt;
   }
   if (count >= 0) return count;
   (void)LetGoOfList();
-  return Complain(-1, kFlagListName, ": more than 32767 records");
+  Complain(kWordRefused, kFlagListName, ": more than 32767 records");
+  return std::nullopt;
 }
 
 }  // namespace
 
-int OpenListUnderLock(std::initializer_list<const char*> changed) {
-  if (!LockUnlessReadOnly(changed)) return -1;
-  if (const int code = OpenFlagList(); code != kDosOk) {
+std::optional<int> OpenListUnderLock(std::initializer_list<const char*> changed) {
+  if (!LockUnlessReadOnly(changed)) return std::nullopt;
+  if (const DosError code = OpenFlagList(); code != DosError::Ok) {
     FailedUnderLock(code);
-    return -1;
+    return std::nullopt;
   }
   return CountOpenList();
 }
 
-int OpenListToRead() {
+std::optional<int> OpenListToRead() {
   // The lock file is opened (or created) first.
-  if (ReportedFailure(LockFlagListToRead(), kFlagListLockName)) return -1;
-  int code = OpenFlagListToRead();
-  if (code == kDosFileNotFound) {
+  if (ReportedFailure(LockFlagListToRead(), kFlagListLockName)) return std::nullopt;
+  DosError code = OpenFlagListToRead();
+  if (code == DosError::FileNotFound) {
     // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
     // forward changes the board, so it is done as any change is.
     (void)UnlockFlagList();
-    if (ReportedFailure(LockFlagList(), kFlagListLockName)) return -1;
+    if (ReportedFailure(LockFlagList(), kFlagListLockName)) return std::nullopt;
     code = OpenFlagList();
   }
-  if (code != kDosOk) {
+  if (code != DosError::Ok) {
     FailedUnderLock(code);
-    return -1;
+    return std::nullopt;
   }
   // Counted under the lock, so that no append is caught half way.
-  const int count = CountOpenList();
-  if (count < 0) return -1;
+  const std::optional<int> count = CountOpenList();
+  if (!count) return std::nullopt;
   if (ReportedFailure(UnlockFlagList(), kFlagListLockName)) {
     (void)CloseFlagList();
-    return -1;
+    return std::nullopt;
   }
   return count;
 }
 
 namespace {
 
-// 1 when the name exists, 0 when it (or its path) is not found, -1 after a report of any
-// other failure of the look: a name that could not be looked at is not known to be missing.
-int NameFound(const char* name) {
-  const int code = DosFileStatus(name);
-  if (code == kDosOk) return 1;
-  if (code == kDosFileNotFound || code == kDosPathNotFound) return 0;
-  return Complain(-1, name, ": ", FailureCause(code, name));
+// Any failure of the look but a name (or its path) not found is reported.
+NameLook NameFound(const char* name) {
+  const DosError code = DosFileStatus(name);
+  if (code == DosError::Ok) return NameLook::Present;
+  if (code == DosError::FileNotFound || code == DosError::PathNotFound) return NameLook::Missing;
+  Complain(kWordRefused, name, ": ", FailureCause(code, name));
+  return NameLook::Failed;
 }
 
 void ComplainNoRoom(int16_t count, int adding) {
@@ -136,8 +138,8 @@ void ComplainNoRoom(int16_t count, int adding) {
 
 // After a failure of an append: the list cut back to the `start` records it held before, so
 // that neither a piece of a record nor a piece of a group stays, and the failure reported.
-bool FailedAppend(int code, int16_t start) {
-  const bool cutBack = CutBackFlagList(start) == kDosOk;
+bool FailedAppend(DosError code, int16_t start) {
+  const bool cutBack = CutBackFlagList(start) == DosError::Ok;
   Complain(kWordRefused, kFlagListName, ": ", FailureCause(code, kFlagListName),
            cutBack ? "" : " (the records added so far stay)");
   return false;
@@ -148,7 +150,7 @@ bool FailedAppend(int code, int16_t start) {
 bool OpenListToAppend(int adding, int16_t& start) {
   if (!LockUnlessReadOnly({kFlagListName})) return false;
   FlagListRoom room;
-  const int code = OpenFlagListAtEnd(adding, room);
+  const DosError code = OpenFlagListAtEnd(adding, room);
   // The append holds the lock on its own (the calls nest) until its end.
   (void)UnlockFlagList();
   if (ReportedFailure(code, kFlagListName)) return false;
@@ -159,29 +161,29 @@ bool OpenListToAppend(int adding, int16_t& start) {
 }
 
 bool AppendToList(int16_t start) {
-  const int code = WriteFlag();
-  if (code == kDosOk) return true;
+  const DosError code = WriteFlag();
+  if (code == DosError::Ok) return true;
   (void)CloseAppendedFlagList();
   return FailedAppend(code, start);
 }
 
 bool EndListAppend(int16_t start) {
   // The append stays under way until the flush is done: a failing close still cuts it back.
-  const int code = CloseAppendedFlagList();
-  return code == kDosOk || FailedAppend(code, start);
+  const DosError code = CloseAppendedFlagList();
+  return code == DosError::Ok || FailedAppend(code, start);
 }
 
 bool OpenListToAdd(int adding) {
   if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
-  if (const int code = OpenFlagList(); code != kDosOk) {
+  if (const DosError code = OpenFlagList(); code != DosError::Ok) {
     FailedUnderLock(code);
     return false;
   }
   bool fits = false;
   int16_t count = 0;
-  int code = FlagListHasRoomFor(adding, fits);
-  if (code == kDosOk) code = CountFlags(count);
-  if (code != kDosOk) {
+  DosError code = FlagListHasRoomFor(adding, fits);
+  if (code == DosError::Ok) code = CountFlags(count);
+  if (code != DosError::Ok) {
     FailedOnList(code);
     return false;
   }
@@ -191,32 +193,31 @@ bool OpenListToAdd(int adding) {
   }
   // A failed copy closes the list: what is left to let go is the lock.
   code = StartFlagListAddition();
-  if (code == kDosOk) return true;
+  if (code == DosError::Ok) return true;
   FailedUnderLock(code);
   return false;
 }
 
 bool AddToList() {
   // A failed addition closes both of its files: what is left to let go is the lock.
-  const int code = AddFlagToAddition();
-  if (code == kDosOk) return true;
+  const DosError code = AddFlagToAddition();
+  if (code == DosError::Ok) return true;
   FailedUnderLock(code);
   return false;
 }
 
 bool EndListAddition() {
-  const int code = FinishFlagListAddition();
-  const int unlocked = UnlockFlagList();
+  const DosError code = FinishFlagListAddition();
+  const DosError unlocked = UnlockFlagList();
   return !ReportedFailure(code, kFlagListName) && !ReportedFailure(unlocked, kFlagListLockName);
 }
 
 // No list (and none to roll forward) holds no flags: a listing run in the wrong folder leaves
 // no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list to roll
-// forward; a TORVIK.NEW alone is a partial copy, left alone. 1 for a list, 0 for none, -1
-// after a report.
-int ListFound() {
-  const int list = NameFound(kFlagListName);
-  if (list != 0) return list;
-  const int newList = NameFound(kFlagListNewName);
-  return newList == 1 ? NameFound(kFlagListBackupName) : newList;
+// forward; a TORVIK.NEW alone is a partial copy, left alone.
+NameLook ListFound() {
+  const NameLook list = NameFound(kFlagListName);
+  if (list != NameLook::Missing) return list;
+  const NameLook newList = NameFound(kFlagListNewName);
+  return newList == NameLook::Present ? NameFound(kFlagListBackupName) : newList;
 }

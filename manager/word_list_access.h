@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 // Closes the list and lets go of its lock; false after a report of a failure.
 bool LetGoOfList();
@@ -12,12 +13,12 @@ bool LetGoOfList();
 // false after a refusal or a failure, the lock let go.
 bool LockUnlessReadOnly(std::initializer_list<const char*> changed);
 // Takes the lock and opens the list, after the look at the read-only marks. Returns the
-// record count, or -1 after a report (nothing held).
-int OpenListUnderLock(std::initializer_list<const char*> changed);
+// record count, or nothing after a report (nothing held).
+std::optional<int> OpenListUnderLock(std::initializer_list<const char*> changed);
 // Opens the list for reading under a shared lock, which it lets go at once: the open list is
 // then read as it stood, and a slow reader holds up nobody. Needs only read access to the
-// list and the lock file. Returns the record count, or -1 after a report (nothing held).
-int OpenListToRead();
+// list and the lock file. Returns the record count, or nothing after a report (nothing held).
+std::optional<int> OpenListToRead();
 // Opens the list at its end for `adding` records by the menu's own append path, when they fit;
 // false after a report. `start` is then the count of records before the append, which ends
 // with EndListAppend.
@@ -36,6 +37,9 @@ bool OpenListToAdd(int adding);
 // Adds FlagBuffer to the addition under way; false after a report, the addition over.
 bool AddToList();
 bool EndListAddition();
+// What a look at a name found: the name, nothing there (not even its path), or a failure of
+// the look, already reported: a name that could not be looked at is not known to be missing.
+enum class NameLook { Present, Missing, Failed };
 // Whether there is a list to read: TORVIK.LST, or TORVIK.NEW beside TORVIK.BAK to roll
-// forward. 1 for a list, 0 for none, -1 after a report of a look that failed.
-int ListFound();
+// forward.
+NameLook ListFound();

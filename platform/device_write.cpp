@@ -33,7 +33,7 @@ int DeviceWriteTimeoutMs() {
   return ms > 0 ? ms : 1;
 }
 
-int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
+DosError WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
   *put = 0;
   // Non-blocking for the length of this write, so that a line with room for only some of the
   // bytes never holds the write beyond the deadline.
@@ -41,7 +41,7 @@ int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
   if (flags >= 0 && (flags & O_NONBLOCK) == 0) (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   const long long deadline = NowMs() + DeviceWriteTimeoutMs();
   const auto* bytes = static_cast<const char*>(buffer);
-  int code = kDosOk;
+  DosError code = DosError::Ok;
   while (*put < size) {
     const ssize_t n = write(fd, bytes + *put, size - *put);
     if (n > 0) {
@@ -56,7 +56,7 @@ int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
     const long long left = deadline - NowMs();
     pollfd ready{fd, POLLOUT, 0};
     if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) == 0)) {
-      code = kDosWriteFault;
+      code = DosError::WriteFault;
       break;
     }
   }

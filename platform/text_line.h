@@ -9,9 +9,9 @@
 // Reads at most Capacity characters of the next line; the rest of the line is skipped. After
 // the end of the text the line is empty. Returns the code of the read.
 template <int Capacity>
-[[nodiscard]] int ReadTextLine(TextFile& file, CountedString<Capacity>& line) {
+[[nodiscard]] DosError ReadTextLine(TextFile& file, CountedString<Capacity>& line) {
   int length = 0;
-  const int code = TextReadLine(file, line.chars, Capacity, &length);
+  const DosError code = TextReadLine(file, line.chars, Capacity, &length);
   line.length = static_cast<uint8_t>(length);
   return code;
 }

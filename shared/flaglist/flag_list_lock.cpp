@@ -32,9 +32,9 @@ bool PacketHeld = false;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
 
-int OpenLockFile(DosFile& file, DosAccess access) {
-  int code = DosOpen(file, kFlagListLockName, access);
-  if (code == kDosFileNotFound) code = DosCreate(file, kFlagListLockName);
+DosError OpenLockFile(DosFile& file, DosAccess access) {
+  DosError code = DosOpen(file, kFlagListLockName, access);
+  if (code == DosError::FileNotFound) code = DosCreate(file, kFlagListLockName);
   return code;
 }
 
@@ -50,15 +50,15 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
 
 // Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
 // few times a second for the notice and the wait check.
-int WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
-  int code = DosTryLock(file, kind, range);
-  if (code != kDosLockViolation) return code;
+DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+  DosError code = DosTryLock(file, kind, range);
+  if (code != DosError::LockViolation) return code;
   const long long start = DosSteadyMilliseconds();
   bool noticed = false;
   DosStartLockWakeUps(kWakeUpMilliseconds);
   for (;;) {
     code = DosWaitLock(file, kind, range);
-    if (code != kDosLockViolation) break;
+    if (code != DosError::LockViolation) break;
     if (!noticed && DosSteadyMilliseconds() - start >= kNoticeAfterMilliseconds) {
       noticed = true;
       if (WaitNotice) WaitNotice();
@@ -70,31 +70,31 @@ int WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
 }
 
 // The one place the list lock is taken, shared or not.
-int TakeListLock(DosLockKind kind) {
+DosError TakeListLock(DosLockKind kind) {
   if (Depth > 0) {
     ++Depth;
-    return kDosOk;
+    return DosError::Ok;
   }
-  int code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
+  DosError code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
   // A reader needs no more than read access: a board it may only read still lets it read.
-  if (code == kDosAccessDenied && kind == DosLockKind::Shared) {
+  if (code == DosError::AccessDenied && kind == DosLockKind::Shared) {
     code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
   }
-  if (code != kDosOk) return code;
+  if (code != DosError::Ok) return code;
   code = WaitForLock(ListLockFile, kind, kListRange);
-  if (code != kDosOk) {
+  if (code != DosError::Ok) {
     (void)DosClose(ListLockFile);
     return code;
   }
   Depth = 1;
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int HoldDeliveryRange(DosLockRange range) {
+DosError HoldDeliveryRange(DosLockRange range) {
   if (!DosIsOpen(DeliveryLockFile)) {
-    int code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
-    if (code == kDosOk) code = DosPassLockToChildren(DeliveryLockFile);
-    if (code != kDosOk) {
+    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
+    if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
+    if (code != DosError::Ok) {
       if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
       return code;
     }
@@ -102,7 +102,7 @@ int HoldDeliveryRange(DosLockRange range) {
   return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
 }
 
-int LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
+DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
   // Closing the file's only descriptor drops every lock on it.
   if (!othersHeld) return DosClose(DeliveryLockFile);
   return DosUnlock(DeliveryLockFile, range);
@@ -110,16 +110,16 @@ int LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
 
 }  // namespace
 
-int LockFlagList() {
+DosError LockFlagList() {
   return TakeListLock(DosLockKind::Exclusive);
 }
 
-int LockFlagListToRead() {
+DosError LockFlagListToRead() {
   return TakeListLock(DosLockKind::Shared);
 }
 
-int UnlockFlagList() {
-  if (Depth == 0 || --Depth > 0) return kDosOk;
+DosError UnlockFlagList() {
+  if (Depth == 0 || --Depth > 0) return DosError::Ok;
   // Closing the lock file's only descriptor drops the lock.
   return DosClose(ListLockFile);
 }
@@ -132,28 +132,28 @@ void SetFlagListWaitCheck(void (*check)()) {
   WaitCheck = check;
 }
 
-int LockCallerDeliveries(std::string_view callerKey) {
+DosError LockCallerDeliveries(std::string_view callerKey) {
   CallerRange = SlotFor(kCallerRegion, callerKey);
-  const int code = HoldDeliveryRange(CallerRange);
-  CallerHeld = code == kDosOk;
+  const DosError code = HoldDeliveryRange(CallerRange);
+  CallerHeld = code == DosError::Ok;
   return code;
 }
 
-int UnlockCallerDeliveries() {
-  if (!CallerHeld) return kDosOk;
+DosError UnlockCallerDeliveries() {
+  if (!CallerHeld) return DosError::Ok;
   CallerHeld = false;
   return LetGoOfDeliveryRange(CallerRange, PacketHeld);
 }
 
-int LockPacket(std::string_view packetKey) {
+DosError LockPacket(std::string_view packetKey) {
   PacketRange = SlotFor(kPacketRegion, packetKey);
-  const int code = HoldDeliveryRange(PacketRange);
-  PacketHeld = code == kDosOk;
+  const DosError code = HoldDeliveryRange(PacketRange);
+  PacketHeld = code == DosError::Ok;
   return code;
 }
 
-int UnlockPacket() {
-  if (!PacketHeld) return kDosOk;
+DosError UnlockPacket() {
+  if (!PacketHeld) return DosError::Ok;
   PacketHeld = false;
   return LetGoOfDeliveryRange(PacketRange, CallerHeld);
 }
