@@ -33,8 +33,8 @@ void ClearDosFaults();
 // program at each of its steps in turn; a shipped program has no way to turn it on.
 void SetDosKillAtOperation(long operation);
 
-// Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
-// when given, is set for the short-transfer codes.
+// Called by the file layer: returns DosError::Ok, or the code of a fault that fires now.
+// `*shortTransfer`, when given, is set for the short-transfer codes.
 [[nodiscard]] DosError TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
 // False when no fault waits and no kill is set, as in every run outside the tests: a caller
 // that asks once per record (the flag list) may then skip asking.

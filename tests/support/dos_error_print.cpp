@@ -2,70 +2,48 @@
 
 namespace {
 
+struct NamedCode {
+  DosError code;
+  const char* name;
+};
+
+constexpr NamedCode kNamedCodes[] = {
+    {DosError::Ok, "Ok"},
+    {DosError::InvalidFunction, "InvalidFunction"},
+    {DosError::FileNotFound, "FileNotFound"},
+    {DosError::PathNotFound, "PathNotFound"},
+    {DosError::TooManyOpenFiles, "TooManyOpenFiles"},
+    {DosError::AccessDenied, "AccessDenied"},
+    {DosError::InvalidHandle, "InvalidHandle"},
+    {DosError::NotEnoughMemory, "NotEnoughMemory"},
+    {DosError::InvalidDrive, "InvalidDrive"},
+    {DosError::NotSameDevice, "NotSameDevice"},
+    {DosError::LockViolation, "LockViolation"},
+    {DosError::ShortRead, "ShortRead"},
+    {DosError::ShortWrite, "ShortWrite"},
+    {DosError::FileNotAssigned, "FileNotAssigned"},
+    {DosError::FileNotOpen, "FileNotOpen"},
+    {DosError::NotOpenForInput, "NotOpenForInput"},
+    {DosError::NotOpenForOutput, "NotOpenForOutput"},
+    {DosError::WriteProtected, "WriteProtected"},
+    {DosError::UnknownUnit, "UnknownUnit"},
+    {DosError::DriveNotReady, "DriveNotReady"},
+    {DosError::UnknownCommand, "UnknownCommand"},
+    {DosError::CrcError, "CrcError"},
+    {DosError::BadRequestLength, "BadRequestLength"},
+    {DosError::SeekError, "SeekError"},
+    {DosError::UnknownMedia, "UnknownMedia"},
+    {DosError::SectorNotFound, "SectorNotFound"},
+    {DosError::OutOfPaper, "OutOfPaper"},
+    {DosError::WriteFault, "WriteFault"},
+    {DosError::ReadFault, "ReadFault"},
+    {DosError::HardwareFailure, "HardwareFailure"},
+    {DosError::StackOverflow, "StackOverflow"},
+};
+
 const char* NameOf(DosError code) {
-  switch (code) {
-    case DosError::Ok:
-      return "Ok";
-    case DosError::InvalidFunction:
-      return "InvalidFunction";
-    case DosError::FileNotFound:
-      return "FileNotFound";
-    case DosError::PathNotFound:
-      return "PathNotFound";
-    case DosError::TooManyOpenFiles:
-      return "TooManyOpenFiles";
-    case DosError::AccessDenied:
-      return "AccessDenied";
-    case DosError::InvalidHandle:
-      return "InvalidHandle";
-    case DosError::NotEnoughMemory:
-      return "NotEnoughMemory";
-    case DosError::InvalidDrive:
-      return "InvalidDrive";
-    case DosError::NotSameDevice:
-      return "NotSameDevice";
-    case DosError::LockViolation:
-      return "LockViolation";
-    case DosError::ShortRead:
-      return "ShortRead";
-    case DosError::ShortWrite:
-      return "ShortWrite";
-    case DosError::FileNotAssigned:
-      return "FileNotAssigned";
-    case DosError::FileNotOpen:
-      return "FileNotOpen";
-    case DosError::NotOpenForInput:
-      return "NotOpenForInput";
-    case DosError::NotOpenForOutput:
-      return "NotOpenForOutput";
-    case DosError::WriteProtected:
-      return "WriteProtected";
-    case DosError::UnknownUnit:
-      return "UnknownUnit";
-    case DosError::DriveNotReady:
-      return "DriveNotReady";
-    case DosError::UnknownCommand:
-      return "UnknownCommand";
-    case DosError::CrcError:
-      return "CrcError";
-    case DosError::BadRequestLength:
-      return "BadRequestLength";
-    case DosError::SeekError:
-      return "SeekError";
-    case DosError::UnknownMedia:
-      return "UnknownMedia";
-    case DosError::SectorNotFound:
-      return "SectorNotFound";
-    case DosError::OutOfPaper:
-      return "OutOfPaper";
-    case DosError::WriteFault:
-      return "WriteFault";
-    case DosError::ReadFault:
-      return "ReadFault";
-    case DosError::HardwareFailure:
-      return "HardwareFailure";
-    case DosError::StackOverflow:
-      return "StackOverflow";
+  for (const NamedCode& named : kNamedCodes) {
+    if (named.code == code) return named.name;
   }
   return "not a DOS code";
 }
