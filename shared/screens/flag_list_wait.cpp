@@ -2,10 +2,11 @@
 
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
+#include "shared/console/screen_warning.h"
 
 void ShowFlagListWait() {
   if (WhereColumn() != 1) EndLine();
-  WriteText("Waiting for TORVIK.LST: another program is using it. . .");
-  EndLine();
+  ShowWarning({"Waiting for TORVIK.LST: another program is using it. . ."}, "TORVIK.LST",
+              {"in use; waiting for it"});
   ConsoleIoFlush();
 }
