@@ -5,6 +5,7 @@
 #include "manager/command_words.h"
 #include "manager/commands.h"
 #include "manager/manager_arguments.h"
+#include "manager/setting_warnings.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
+  WarnOfSettingsNotTaken();
   CatchFileSizeLimit();
   // Before any word or key, so that nothing works on a list that would split the boards.
   if (FlagListIsLinked()) {
