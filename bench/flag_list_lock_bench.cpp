@@ -121,27 +121,27 @@ void PlainDelivery() {
 // --- As the programs do it ---
 
 void GuardedAppend() {
-  LockFlagList();
+  Require(LockFlagList());
   Require(OpenFlagList());
   int16_t count = 0;
   Require(CountFlags(count));
   Require(SeekFlag(count));
   Require(WriteFlag());
   Require(CloseFlagList());
-  UnlockFlagList();
+  Require(UnlockFlagList());
 }
 
 // The door's two holds of the list lock: the scan; then the look that the served flag is still
 // there, the compaction and the log line.
 void GuardedDelivery() {
-  LockFlagList();
+  Require(LockFlagList());
   Require(OpenFlagList());
   int16_t count = 0;
   Require(CountFlags(count));
   for (int i = 0; i < count; ++i) Require(ReadFlag());
   Require(CloseFlagList());
-  UnlockFlagList();
-  LockFlagList();
+  Require(UnlockFlagList());
+  Require(LockFlagList());
   Require(OpenFlagList());
   bool listed = false;
   for (int i = 0; i < count && !listed; ++i) {
@@ -155,7 +155,7 @@ void GuardedDelivery() {
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));
   Require(TextCommit(log));
   Require(TextClose(log));
-  UnlockFlagList();
+  Require(UnlockFlagList());
 }
 
 void Measure(benchmark::State& state, void (*append)(), void (*delivery)()) {

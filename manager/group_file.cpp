@@ -3,43 +3,45 @@
 
 #include "manager/new_flag_record.h"
 #include "platform/dos_error.h"
-#include "platform/program_end.h"
 
 TextFile GroupFile;
 
-bool GroupFileEnded() {
+int GroupFileEnded(bool& ended) {
   int error = kDosOk;
-  const bool ended = TextAtEnd(GroupFile, &error);
-  CheckIo(error);
-  return ended;
+  ended = TextAtEnd(GroupFile, &error);
+  return error;
 }
 
-void ReadGroupUserName(CountedString<30>& name) {
-  ReadGroupLine(name);
+int ReadGroupUserName(CountedString<30>& name) {
+  const int code = ReadGroupLine(name);
   name.UpperCase();
+  return code;
 }
 
-GroupLineCount CountGroupLines(int most) {
-  GroupLineCount count;
+int CountGroupLines(int most, GroupLineCount& count) {
+  count = GroupLineCount{};
   // A user name is the line's first 30 characters; the line is looked at further, for a line
   // feed, as far as the longest line a text line holds.
   CountedString<255> line;
-  while (count.lines < most && !GroupFileEnded()) {
-    ReadGroupLine(line);
+  for (bool ended = false; count.lines < most;) {
+    int code = GroupFileEnded(ended);
+    if (code == kDosOk && !ended) code = ReadGroupLine(line);
+    if (code != kDosOk || ended) return code;
     ++count.lines;
     if (count.firstLoneLineFeed == 0 && line.View().find('\n') != std::string_view::npos) {
       count.firstLoneLineFeed = count.lines;
     }
   }
-  return count;
+  return kDosOk;
 }
 
-void FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer) {
+int FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer) {
   CountedString<30> name;
-  ReadGroupUserName(name);
+  const int code = ReadGroupUserName(name);
   FillFlagRecord(name.View(), fileToSend, deleteAnswer);
+  return code;
 }
 
-void CloseGroupFile() {
-  CheckIo(TextClose(GroupFile));
+int CloseGroupFile() {
+  return TextClose(GroupFile);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_record.h"
 #include "shared/screens/prompts.h"
@@ -13,14 +12,13 @@ void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint
   FlagBuffer.DeleteFlag.Assign(IsYes(deleteAnswer) ? "YES" : "NO");
 }
 
-bool FileToSendExists(std::string_view upperCasedFileName) {
+int FileToSendExists(std::string_view upperCasedFileName, bool& exists) {
   // The name is tested as the record will keep it: a longer name that exists is cut to one the
   // door cannot find, and is warned about like any other missing file.
   decltype(FlagRecord::FileToSend) stored;
   stored.Assign(upperCasedFileName);
   DosFile file;
   // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
-  if (DosOpen(file, stored.View(), DosAccess::ReadWrite) != kDosOk) return false;
-  CheckIo(DosClose(file));
-  return true;
+  exists = DosOpen(file, stored.View(), DosAccess::ReadWrite) == kDosOk;
+  return exists ? DosClose(file) : kDosOk;
 }

@@ -10,5 +10,6 @@
 void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer);
 
 // The existence test of a file to send: opens it for reading and writing and closes it again
-// at once; true when it opened. Any refusal (missing, read-only, held) counts as missing.
-bool FileToSendExists(std::string_view upperCasedFileName);
+// at once; `exists` when it opened. Any refusal (missing, read-only, held) counts as missing;
+// the code returned is that of the close of a file that opened.
+[[nodiscard]] int FileToSendExists(std::string_view upperCasedFileName, bool& exists);

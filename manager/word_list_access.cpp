@@ -8,15 +8,8 @@
 #include "manager/word_failures.h"
 #include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
-
-void LetGoOfList() {
-  SetFileInHand(kFlagListName);
-  CheckIo(CloseFlagList());
-  UnlockFlagList();
-}
 
 namespace {
 
@@ -28,18 +21,38 @@ bool NoOddFile(const char* name) {
   return odd.empty();
 }
 
+// After a failure on the open list: the list closed and its lock let go, the failure reported.
+void FailedOnList(int code) {
+  (void)CloseFlagList();
+  (void)UnlockFlagList();
+  ReportFailure(code, kFlagListName);
+}
+
+// After a failure of an operation that left the list closed: the lock let go, the failure
+// reported.
+void FailedUnderLock(int code) {
+  (void)UnlockFlagList();
+  ReportFailure(code, kFlagListName);
+}
+
 }  // namespace
+
+bool LetGoOfList() {
+  const int closed = CloseFlagList();
+  const int unlocked = UnlockFlagList();
+  return !ReportedFailure(closed, kFlagListName) && !ReportedFailure(unlocked, kFlagListLockName);
+}
 
 bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
   if (!NoOddFile(kFlagListLockName)) return false;
   for (const char* name : changed) {
     if (!NoOddFile(name)) return false;
   }
-  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
-  LockFlagList();
+  // The lock file is opened (or created) first.
+  if (ReportedFailure(LockFlagList(), kFlagListLockName)) return false;
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {
-      UnlockFlagList();
+      (void)UnlockFlagList();
       Complain(kWordRefused, name, ": ", DescribeDosFailure(kDosAccessDenied, name));
       return false;
     }
@@ -47,42 +60,53 @@ bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
   return true;
 }
 
+namespace {
+
+// The count of the list just opened under the lock; -1 after a report, nothing held. Past
+// 32767 the count wraps: a word that went on would see the wrong records.
+int CountOpenList() {
+  int16_t count = 0;
+  if (const int code = CountFlags(count); code != kDosOk) {
+    FailedOnList(code);
+    return -1;
+  }
+  if (count >= 0) return count;
+  (void)LetGoOfList();
+  return Complain(-1, kFlagListName, ": more than 32767 records");
+}
+
+}  // namespace
+
 int OpenListUnderLock(std::initializer_list<const char*> changed) {
   if (!LockUnlessReadOnly(changed)) return -1;
-  SetFileInHand(kFlagListName);
-  CheckIo(OpenFlagList());
-  int16_t count = 0;
-  CheckIo(CountFlags(count));
-  if (count < 0) {
-    // Past 32767 the count wraps: a word that went on would see the wrong records.
-    LetGoOfList();
-    return Complain(-1, kFlagListName, ": more than 32767 records");
+  if (const int code = OpenFlagList(); code != kDosOk) {
+    FailedUnderLock(code);
+    return -1;
   }
-  return count;
+  return CountOpenList();
 }
 
 int OpenListToRead() {
-  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
-  LockFlagListToRead();
-  SetFileInHand(kFlagListName);
-  const int code = OpenFlagListToRead();
+  // The lock file is opened (or created) first.
+  if (ReportedFailure(LockFlagListToRead(), kFlagListLockName)) return -1;
+  int code = OpenFlagListToRead();
   if (code == kDosFileNotFound) {
     // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
     // forward changes the board, so it is done as any change is.
-    UnlockFlagList();
-    LockFlagList();
-    CheckIo(OpenFlagList());
-  } else if (code != kDosOk) {
-    UnlockFlagList();
-    CheckIo(code);
+    (void)UnlockFlagList();
+    if (ReportedFailure(LockFlagList(), kFlagListLockName)) return -1;
+    code = OpenFlagList();
+  }
+  if (code != kDosOk) {
+    FailedUnderLock(code);
+    return -1;
   }
   // Counted under the lock, so that no append is caught half way.
-  int16_t count = 0;
-  CheckIo(CountFlags(count));
-  UnlockFlagList();
-  if (count < 0) {
-    CheckIo(CloseFlagList());
-    return Complain(-1, kFlagListName, ": more than 32767 records");
+  const int count = CountOpenList();
+  if (count < 0) return -1;
+  if (ReportedFailure(UnlockFlagList(), kFlagListLockName)) {
+    (void)CloseFlagList();
+    return -1;
   }
   return count;
 }
@@ -110,44 +134,80 @@ void ComplainNoRoom(int16_t count, int adding) {
   Complain(kWordRefused, kFlagListName, figures);
 }
 
+// After a failure of an append: the list cut back to the `start` records it held before, so
+// that neither a piece of a record nor a piece of a group stays, and the failure reported.
+bool FailedAppend(int code, int16_t start) {
+  const bool cutBack = CutBackFlagList(start) == kDosOk;
+  Complain(kWordRefused, kFlagListName, ": ", FailureCause(code, kFlagListName),
+           cutBack ? "" : " (the records added so far stay)");
+  return false;
+}
+
 }  // namespace
 
-bool OpenListToAppend(int adding) {
+bool OpenListToAppend(int adding, int16_t& start) {
   if (!LockUnlessReadOnly({kFlagListName})) return false;
-  SetFileInHand(kFlagListName);
-  const FlagListRoom room = OpenFlagListAtEnd(adding);
-  UnlockFlagList();  // the append holds the lock on its own (the calls nest) until its end
+  FlagListRoom room;
+  const int code = OpenFlagListAtEnd(adding, room);
+  // The append holds the lock on its own (the calls nest) until its end.
+  (void)UnlockFlagList();
+  if (ReportedFailure(code, kFlagListName)) return false;
+  start = room.count;
   if (room.fits) return true;
   ComplainNoRoom(room.count, adding);
   return false;
 }
 
+bool AppendToList(int16_t start) {
+  const int code = WriteFlag();
+  if (code == kDosOk) return true;
+  (void)CloseAppendedFlagList();
+  return FailedAppend(code, start);
+}
+
+bool EndListAppend(int16_t start) {
+  // The append stays under way until the flush is done: a failing close still cuts it back.
+  const int code = CloseAppendedFlagList();
+  return code == kDosOk || FailedAppend(code, start);
+}
+
 bool OpenListToAdd(int adding) {
   if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
-  SetFileInHand(kFlagListName);
-  CheckIo(OpenFlagList());
-  bool fits = false;
-  CheckIo(FlagListHasRoomFor(adding, fits));
-  if (!fits) {
-    int16_t count = 0;
-    CheckIo(CountFlags(count));
-    LetGoOfList();
-    ComplainNoRoom(count, adding);
+  if (const int code = OpenFlagList(); code != kDosOk) {
+    FailedUnderLock(code);
     return false;
   }
-  CheckIo(StartFlagListAddition());
-  return true;
+  bool fits = false;
+  int16_t count = 0;
+  int code = FlagListHasRoomFor(adding, fits);
+  if (code == kDosOk) code = CountFlags(count);
+  if (code != kDosOk) {
+    FailedOnList(code);
+    return false;
+  }
+  if (!fits) {
+    if (LetGoOfList()) ComplainNoRoom(count, adding);
+    return false;
+  }
+  // A failed copy closes the list: what is left to let go is the lock.
+  code = StartFlagListAddition();
+  if (code == kDosOk) return true;
+  FailedUnderLock(code);
+  return false;
 }
 
-void EndListAddition() {
-  SetFileInHand(kFlagListName);
-  CheckIo(FinishFlagListAddition());
-  UnlockFlagList();
+bool AddToList() {
+  // A failed addition closes both of its files: what is left to let go is the lock.
+  const int code = AddFlagToAddition();
+  if (code == kDosOk) return true;
+  FailedUnderLock(code);
+  return false;
 }
 
-void EndListAppend() {
-  SetFileInHand(kFlagListName);
-  CloseAppendedFlagList();
+bool EndListAddition() {
+  const int code = FinishFlagListAddition();
+  const int unlocked = UnlockFlagList();
+  return !ReportedFailure(code, kFlagListName) && !ReportedFailure(unlocked, kFlagListLockName);
 }
 
 // No list (and none to roll forward) holds no flags: a listing run in the wrong folder leaves

@@ -73,6 +73,8 @@ using FlagKeepRule = bool (*)(const FlagRecord& record, const void* key);
 [[nodiscard]] int StartFlagListAddition();
 [[nodiscard]] int AddFlagToAddition();
 [[nodiscard]] int FinishFlagListAddition();
+// Gives an addition up: both files are closed and TORVIK.LST stays as it was.
+[[nodiscard]] int AbandonFlagListAddition();
 
 // Erases TORVIK.LST, and before it a TORVIK.NEW that an unfinished compaction left behind, so
 // that no later open rolls the erased flags forward again; TORVIK.BAK stays. Returns the DOS

@@ -5,7 +5,6 @@
 #include "platform/dos_clock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_lock.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -71,23 +70,24 @@ int WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
 }
 
 // The one place the list lock is taken, shared or not.
-void TakeListLock(DosLockKind kind) {
+int TakeListLock(DosLockKind kind) {
   if (Depth > 0) {
     ++Depth;
-    return;
+    return kDosOk;
   }
   int code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
   // A reader needs no more than read access: a board it may only read still lets it read.
   if (code == kDosAccessDenied && kind == DosLockKind::Shared) {
     code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
   }
-  CheckIo(code);
+  if (code != kDosOk) return code;
   code = WaitForLock(ListLockFile, kind, kListRange);
   if (code != kDosOk) {
     (void)DosClose(ListLockFile);
-    RunError(code);
+    return code;
   }
   Depth = 1;
+  return kDosOk;
 }
 
 int HoldDeliveryRange(DosLockRange range) {
@@ -102,29 +102,26 @@ int HoldDeliveryRange(DosLockRange range) {
   return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
 }
 
-void LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
-  if (!othersHeld) {
-    // Closing the file's only descriptor drops every lock on it.
-    CheckIo(DosClose(DeliveryLockFile));
-    return;
-  }
-  CheckIo(DosUnlock(DeliveryLockFile, range));
+int LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
+  // Closing the file's only descriptor drops every lock on it.
+  if (!othersHeld) return DosClose(DeliveryLockFile);
+  return DosUnlock(DeliveryLockFile, range);
 }
 
 }  // namespace
 
-void LockFlagList() {
-  TakeListLock(DosLockKind::Exclusive);
+int LockFlagList() {
+  return TakeListLock(DosLockKind::Exclusive);
 }
 
-void LockFlagListToRead() {
-  TakeListLock(DosLockKind::Shared);
+int LockFlagListToRead() {
+  return TakeListLock(DosLockKind::Shared);
 }
 
-void UnlockFlagList() {
-  if (Depth == 0 || --Depth > 0) return;
+int UnlockFlagList() {
+  if (Depth == 0 || --Depth > 0) return kDosOk;
   // Closing the lock file's only descriptor drops the lock.
-  CheckIo(DosClose(ListLockFile));
+  return DosClose(ListLockFile);
 }
 
 void SetFlagListWaitNotice(void (*notice)()) {
@@ -142,10 +139,10 @@ int LockCallerDeliveries(std::string_view callerKey) {
   return code;
 }
 
-void UnlockCallerDeliveries() {
-  if (!CallerHeld) return;
+int UnlockCallerDeliveries() {
+  if (!CallerHeld) return kDosOk;
   CallerHeld = false;
-  LetGoOfDeliveryRange(CallerRange, PacketHeld);
+  return LetGoOfDeliveryRange(CallerRange, PacketHeld);
 }
 
 int LockPacket(std::string_view packetKey) {
@@ -155,10 +152,10 @@ int LockPacket(std::string_view packetKey) {
   return code;
 }
 
-void UnlockPacket() {
-  if (!PacketHeld) return;
+int UnlockPacket() {
+  if (!PacketHeld) return kDosOk;
   PacketHeld = false;
-  LetGoOfDeliveryRange(PacketRange, CallerHeld);
+  return LetGoOfDeliveryRange(PacketRange, CallerHeld);
 }
 
 bool FlagListLocked() {

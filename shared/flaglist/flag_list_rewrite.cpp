@@ -141,6 +141,14 @@ int AddFlagToAddition() {
   return code != kDosOk ? EndAfterFailure(code) : kDosOk;
 }
 
+int AbandonFlagListAddition() {
+  Gathered.start = Gathered.end = 0;
+  const int code = DosIsOpen(NewFlagList) ? DosClose(NewFlagList) : kDosFileNotOpen;
+  NewFlagList = DosFile{};
+  const int closed = CloseFlagList();
+  return code != kDosOk ? code : closed;
+}
+
 int FinishFlagListAddition() {
   if (!DosIsOpen(NewFlagList)) return kDosFileNotOpen;
   const int code = CloseNewList();

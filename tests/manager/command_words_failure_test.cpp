@@ -51,6 +51,11 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
        {DosOp::Read, "TORVKGRP.2", 0, kDosReadFault},
        {"add-group", "2", "report.txt"},
        "TORVKGRP.2: read fault"},
+      // Read again for the records, after the count: the addition is given up.
+      {"the group file fails while its records are added",
+       {DosOp::Read, "TORVKGRP.2", 2, kDosReadFault},
+       {"add-group", "2", "report.txt"},
+       "TORVKGRP.2: read fault"},
       {"the list cannot be opened",
        {DosOp::Open, "TORVIK.LST", 0, kDosTooManyOpenFiles},
        {"add", "carl", "report.txt"},
