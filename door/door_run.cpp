@@ -7,10 +7,10 @@
 #include "door/shared_terminal.h"
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
-#include "shared/console/banner.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "shared/screens/banner.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "shared/screens/prompts.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
+#include "shared/screens/prompts.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_record.h"
+#include "shared/screens/prompts.h"
 
 void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer) {
   FlagBuffer.UserName.Assign(userName);

@@ -12,11 +12,11 @@
 #include "platform/counted_string.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 #include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/flaglist/flag_record.h"
+#include "shared/screens/prompts.h"
 
 bool FileFoundOrProceed(std::string_view upperCasedFileName) {
   bool exists = false;

@@ -22,15 +22,23 @@ long long NowMs() {
 
 }  // namespace
 
-int DeviceWriteTimeoutMs() {
-  const char* text = std::getenv("TORVIK_WRITE_TIMEOUT");
-  if (text == nullptr || *text == '\0') return kDefaultTimeoutMs;
+bool WriteTimeoutFromText(const char* text, int* ms) {
   char* end = nullptr;
   const double seconds = std::strtod(text, &end);
-  // Beyond a day the bound means nothing more; anything unreadable gives the default.
-  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return kDefaultTimeoutMs;
-  const int ms = static_cast<int>(seconds * 1000);
-  return ms > 0 ? ms : 1;
+  // Beyond a day the bound means nothing more.
+  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return false;
+  const int whole = static_cast<int>(seconds * 1000);
+  *ms = whole > 0 ? whole : 1;
+  return true;
+}
+
+int DeviceWriteTimeoutMs() {
+  const char* text = std::getenv("TORVIK_WRITE_TIMEOUT");
+  int ms = 0;
+  // Unset, empty or not taken: the default.
+  if (text == nullptr || *text == '\0' || !WriteTimeoutFromText(text, &ms))
+    return kDefaultTimeoutMs;
+  return ms;
 }
 
 DosError WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {

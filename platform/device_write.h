@@ -10,6 +10,10 @@
 // in seconds (a decimal fraction allowed, such as 0.5), 10 seconds when unset or not a
 // positive number.
 int DeviceWriteTimeoutMs();
+// The one reading of TORVIK_WRITE_TIMEOUT: true when `text` is a decimal number of seconds above
+// 0 and at most a day, with its wait in milliseconds in *ms; false for any other text, which
+// leaves the default.
+[[nodiscard]] bool WriteTimeoutFromText(const char* text, int* ms);
 
 // Writes `size` bytes to `fd`, waiting at most DeviceWriteTimeoutMs in all; *put tells how many
 // went out. Returns DosError::Ok when all went, DosError::WriteFault when the time ran out first,

@@ -1,4 +1,4 @@
-#include "tools/doscmd/run_command.h"
+#include "tools/doscmd/dos_command.h"
 
 #include <unistd.h>
 
