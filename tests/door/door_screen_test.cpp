@@ -165,14 +165,13 @@ TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
   WriteFileBytes("torvik.LOG", log);
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
-  const DosError code =
-      DosError::DriveNotReady;  // drive not ready, what an input/output error of an open gives
-  InjectDosFault({DosOp::Open, "torvik.LOG", 0, code});
+  // Drive not ready, what an input/output error of an open gives.
+  InjectDosFault({DosOp::Open, "torvik.LOG", 0, DosError::DriveNotReady});
 
   const ProgramEnded end = RunDoorInProcess();
 
   EXPECT_TRUE(end.runError);
-  EXPECT_EQ(end.status, DosErrorNumber(code));
+  EXPECT_EQ(end.status, 152);
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), log);
 }
 
