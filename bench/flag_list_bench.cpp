@@ -35,8 +35,8 @@ bool KeepAllButLeavingUser(const FlagRecord& record, const void* leavingUser) {
   return !(record.UserName == *static_cast<const CountedString<30>*>(leavingUser));
 }
 
-void Require(int code) {
-  if (code != kDosOk) throw std::runtime_error("a file operation failed");
+void Require(DosError code) {
+  if (code != DosError::Ok) throw std::runtime_error("a file operation failed");
 }
 
 int16_t ListCount() {

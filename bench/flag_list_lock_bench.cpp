@@ -51,8 +51,8 @@ std::string ListBytes(int records) {
   return bytes;
 }
 
-void Require(int code) {
-  if (code != kDosOk) throw std::runtime_error("a file operation failed");
+void Require(DosError code) {
+  if (code != DosError::Ok) throw std::runtime_error("a file operation failed");
 }
 
 // --- The same work with neither lock nor flush, through the same file layer ---
@@ -113,7 +113,7 @@ void PlainDelivery() {
   Require(DosRename(kFlagListName, kFlagListBackupName));
   Require(DosRename(kFlagListNewName, kFlagListName));
   TextFile log;
-  if (TextAppend(log, "torvik.LOG") != kDosOk) Require(TextCreate(log, "torvik.LOG"));
+  if (TextAppend(log, "torvik.LOG") != DosError::Ok) Require(TextCreate(log, "torvik.LOG"));
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));
   Require(TextClose(log));
 }
@@ -121,27 +121,27 @@ void PlainDelivery() {
 // --- As the programs do it ---
 
 void GuardedAppend() {
-  LockFlagList();
+  Require(LockFlagList());
   Require(OpenFlagList());
   int16_t count = 0;
   Require(CountFlags(count));
   Require(SeekFlag(count));
   Require(WriteFlag());
   Require(CloseFlagList());
-  UnlockFlagList();
+  Require(UnlockFlagList());
 }
 
 // The door's two holds of the list lock: the scan; then the look that the served flag is still
 // there, the compaction and the log line.
 void GuardedDelivery() {
-  LockFlagList();
+  Require(LockFlagList());
   Require(OpenFlagList());
   int16_t count = 0;
   Require(CountFlags(count));
   for (int i = 0; i < count; ++i) Require(ReadFlag());
   Require(CloseFlagList());
-  UnlockFlagList();
-  LockFlagList();
+  Require(UnlockFlagList());
+  Require(LockFlagList());
   Require(OpenFlagList());
   bool listed = false;
   for (int i = 0; i < count && !listed; ++i) {
@@ -151,11 +151,11 @@ void GuardedDelivery() {
   Require(CloseFlagList());
   if (listed) Require(CompactFlagList(KeepOthers, nullptr));
   TextFile log;
-  if (TextAppend(log, "torvik.LOG") != kDosOk) Require(TextCreate(log, "torvik.LOG"));
+  if (TextAppend(log, "torvik.LOG") != DosError::Ok) Require(TextCreate(log, "torvik.LOG"));
   Require(TextWrite(log, "12-21-125 11:27:4  C:\\FILES\\SERVED.ZIP sent to THE CALLER\r\n"));
   Require(TextCommit(log));
   Require(TextClose(log));
-  UnlockFlagList();
+  Require(UnlockFlagList());
 }
 
 void Measure(benchmark::State& state, void (*append)(), void (*delivery)()) {

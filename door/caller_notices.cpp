@@ -25,7 +25,7 @@ void SendNotice(std::string_view command) {
 
 // The cause names the device the port stands for, so that the sysop sees which TORVIK_COMn
 // to set.
-void ReportPortMissing(int code) {
+void ReportPortMissing(DosError code) {
   static char host[kHostPathMax];  // a host path; kept out of the stack
   const bool device = DosDeviceHost(PortTarget.View(), host, sizeof host);
   ShowWarning({"Com Port not available!"}, PortName.View(),
@@ -35,7 +35,7 @@ void ReportPortMissing(int code) {
 
 // Opens PortFile the way a file is created: a device is opened as it is, and a name that is no
 // device becomes an empty file of that name, which then passes the test. The DOS code.
-int OpenPortFile() {
+DosError OpenPortFile() {
   if (DosIsOpen(PortFile.file)) CheckIo(TextClose(PortFile));
   return TextCreate(PortFile, PortTarget.View());
 }
@@ -44,7 +44,7 @@ int OpenPortFile() {
 
 void SendOpeningNotices() {
   if (CallerIsLocal) return;
-  if (const int code = OpenPortFile(); code != kDosOk) {
+  if (const DosError code = OpenPortFile(); code != DosError::Ok) {
     ReportPortMissing(code);
     return;
   }
@@ -54,7 +54,7 @@ void SendOpeningNotices() {
 
 void SendClosingNotices() {
   if (CallerIsLocal) return;
-  if (const int code = OpenPortFile(); code != kDosOk) {
+  if (const DosError code = OpenPortFile(); code != DosError::Ok) {
     ReportPortMissing(code);
     return;
   }
@@ -65,7 +65,8 @@ void SendClosingNotices() {
 void SendFlagFoundNotice() {
   if (CallerIsLocal) return;
   DosFile port;
-  if (const int code = DosOpen(port, PortTarget.View(), DosAccess::Read); code != kDosOk) {
+  if (const DosError code = DosOpen(port, PortTarget.View(), DosAccess::Read);
+      code != DosError::Ok) {
     ReportPortMissing(code);
     return;
   }

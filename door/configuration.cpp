@@ -18,7 +18,7 @@
 namespace {
 
 // The file is named as the screen names it; the cause by the path that was tried.
-[[noreturn]] void HaltMissing(std::string_view file, std::string_view path, int code) {
+[[noreturn]] void HaltMissing(std::string_view file, std::string_view path, DosError code) {
   ShowWarning({file, " not found, TORVIK Halting!!!"}, path,
               {DescribeDosFailure(code, path), "; nothing done"}, true);
   EndProgram(0);
@@ -34,7 +34,7 @@ std::string_view BaseName(std::string_view name) {
 void ReadConfiguration() {
   CountedString<255> packetLine;
   bool veldraOpened = false;
-  const int veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
+  const DosError veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
   // VELDRA.CFG wins where it is there; without it only --packet names the packet.
   if (veldraOpened) {
     CheckIo(veldra);
@@ -47,7 +47,7 @@ void ReadConfiguration() {
   DropFile drop;
   (void)FindDropFile(drop);
   bool dropOpened = false;
-  const int read = ReadDropFile(drop, &dropOpened);
+  const DosError read = ReadDropFile(drop, &dropOpened);
   if (!dropOpened) HaltMissing(BaseName(drop.path.View()), drop.path.View(), read);
   CheckIo(read);
 

@@ -48,8 +48,8 @@ CountedString<17> LogTimeStamp() {
 void WriteDeliveryLog() {
   // Only a log that is not there yet is created: any other failure of the open is a run-time
   // error, and the log stays as it was.
-  const int opened = TextAppend(LogFile, kDeliveryLogName);
-  CheckIo(opened == kDosFileNotFound ? TextCreate(LogFile, kDeliveryLogName) : opened);
+  const DosError opened = TextAppend(LogFile, kDeliveryLogName);
+  CheckIo(opened == DosError::FileNotFound ? TextCreate(LogFile, kDeliveryLogName) : opened);
   const CountedString<17> stamp = LogTimeStamp();
   CheckIo(TextWrite(LogFile, stamp.View()));
   CheckIo(TextWrite(LogFile, "  "));

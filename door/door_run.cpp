@@ -7,10 +7,10 @@
 #include "door/shared_terminal.h"
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
-#include "shared/console/banner.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "shared/screens/banner.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ namespace {
 // archiver and the flush. A Missing file ends the run once its flags are cleared.
 void DeliverCallerFlag() {
   CheckIo(LockCallerDeliveries(CallerKey().View()));
-  LockFlagList();
+  CheckIo(LockFlagList());
   const CallerFlagSearch search = FindCallerFlag();
-  UnlockFlagList();
+  CheckIo(UnlockFlagList());
   ShowServedFlag(search);
   if (!search.found) {
-    UnlockCallerDeliveries();
+    CheckIo(UnlockCallerDeliveries());
     return;
   }
 
@@ -35,16 +35,16 @@ void DeliverCallerFlag() {
     PacketKey(packet);
     CheckIo(LockPacket(packet));
     delivery = SendServedFile();
-    UnlockPacket();
+    CheckIo(UnlockPacket());
   }
 
   if (delivery != Delivery::NotSent) {
-    LockFlagList();
+    CheckIo(LockFlagList());
     ClearServedFlag(delivery);
     if (delivery == Delivery::Sent) WriteDeliveryLog();
-    UnlockFlagList();
+    CheckIo(UnlockFlagList());
   }
-  UnlockCallerDeliveries();
+  CheckIo(UnlockCallerDeliveries());
   if (delivery == Delivery::Missing) EndProgram(0);
 }
 

@@ -41,9 +41,9 @@ bool IsAbsolute(std::string_view name) {
 }
 
 template <int Capacity>
-int ReadLine(TextFile& text, CountedString<Capacity>& line) {
+DosError ReadLine(TextFile& text, CountedString<Capacity>& line) {
   int length = 0;
-  const int result = TextReadLine(text, line.chars, Capacity, &length);
+  const DosError result = TextReadLine(text, line.chars, Capacity, &length);
   line.length = static_cast<uint8_t>(length);
   return result;
 }
@@ -128,8 +128,8 @@ bool FindDropFile(DropFile& drop) {
     if (drop.kind == DropFileKind::Door32 && !DosNamesEqual(base, "DOOR32.SYS")) {
       TextFile text;
       CountedString<8> first;
-      if (TextOpenRead(text, drop.path.View()) == kDosOk) {
-        if (ReadLine(text, first) == kDosOk && first.Length() == 5 && first.chars[4] == ':' &&
+      if (TextOpenRead(text, drop.path.View()) == DosError::Ok) {
+        if (ReadLine(text, first) == DosError::Ok && first.Length() == 5 && first.chars[4] == ':' &&
             DosNamesEqual(first.View().substr(0, 3), "COM")) {
           drop.kind = DropFileKind::DoorSys;
         }
@@ -157,10 +157,10 @@ bool FindDropFile(DropFile& drop) {
   return false;
 }
 
-int ReadDropFile(DropFile& drop, bool* opened) {
+DosError ReadDropFile(DropFile& drop, bool* opened) {
   TextFile text;
   *opened = false;
-  if (const int open = TextOpenRead(text, drop.path.View()); open != kDosOk) return open;
+  if (const DosError open = TextOpenRead(text, drop.path.View()); open != DosError::Ok) return open;
   *opened = true;
   const DropLayout& layout = LayoutOf(drop.kind);
   const int wanted = CallerByRealName ? layout.realName : layout.handleName;
@@ -171,8 +171,8 @@ int ReadDropFile(DropFile& drop, bool* opened) {
   drop.node.Clear();
   drop.line = CallerLine::Port;
   drop.socket = -1;
-  int result = kDosOk;
-  for (int number = 1; number <= layout.last && result == kDosOk; ++number) {
+  DosError result = DosError::Ok;
+  for (int number = 1; number <= layout.last && result == DosError::Ok; ++number) {
     CountedString<40> line;
     result = ReadLine(text, line);
     if (number == wanted) drop.caller.Assign(line);
@@ -190,7 +190,7 @@ int ReadDropFile(DropFile& drop, bool* opened) {
       TakeDoorSysPort(line.View(), drop);
     }
   }
-  if (const int closed = TextClose(text); result == kDosOk) result = closed;
+  if (const DosError closed = TextClose(text); result == DosError::Ok) result = closed;
   if (drop.kind == DropFileKind::Door32) TakeDoor32Line(commType.View(), handle.View(), drop);
   // A board that leaves the chosen name empty (no aliases in use) has the caller's other one.
   if (drop.caller.Empty() && drop.kind != DropFileKind::SfDoors) drop.caller.Assign(otherName);
@@ -198,17 +198,18 @@ int ReadDropFile(DropFile& drop, bool* opened) {
   return result;
 }
 
-int ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
+DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
   line.Clear();
   *opened = false;
   CountedString<255> name;
   (void)NodeFileName("VELDRA.CFG", name);
   TextFile text;
-  if (const int open = TextOpenRead(text, name.View()); open != kDosOk) return open;
+  if (const DosError open = TextOpenRead(text, name.View()); open != DosError::Ok) return open;
   *opened = true;
-  int result = kDosOk;
-  for (int number = 1; number <= 5 && result == kDosOk; ++number) result = ReadLine(text, line);
-  if (const int closed = TextClose(text); result == kDosOk) result = closed;
+  DosError result = DosError::Ok;
+  for (int number = 1; number <= 5 && result == DosError::Ok; ++number)
+    result = ReadLine(text, line);
+  if (const DosError closed = TextClose(text); result == DosError::Ok) result = closed;
   return result;
 }
 

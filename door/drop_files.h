@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/counted_string.h"
+#include "platform/dos_error.h"
 
 enum class DropFileKind : uint8_t { SfDoors, Door32, DoorSys };
 
@@ -42,13 +43,13 @@ bool NodeFileName(std::string_view name, CountedString<255>& out);
 // DOOR.SYS (case-blind) in the node's folder. False when there is none; `drop.path` then names
 // SFDOORS.DAT.
 bool FindDropFile(DropFile& drop);
-// Reads the caller's values from the file FindDropFile chose; kDosOk or the DOS error of a failed
-// open (`*opened` false) or read.
-[[nodiscard]] int ReadDropFile(DropFile& drop, bool* opened);
+// Reads the caller's values from the file FindDropFile chose; DosError::Ok or the DOS error of a
+// failed open (`*opened` false) or read.
+[[nodiscard]] DosError ReadDropFile(DropFile& drop, bool* opened);
 
-// Line 5 of the node's VELDRA.CFG, up to 255 characters; kDosOk, or the DOS error of the open
+// Line 5 of the node's VELDRA.CFG, up to 255 characters; DosError::Ok, or the DOS error of the open
 // (the file is not there or not readable) or of a read.
-[[nodiscard]] int ReadVeldraPacketLine(CountedString<255>& line, bool* opened);
+[[nodiscard]] DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened);
 
 // The packet name given by --packet or TORVIK_PACKET, with {user} and {node} replaced by the drop
 // file's values; empty when neither is given.

@@ -104,16 +104,17 @@ PackFailure PackServedFile() {
 // leave the list, so that a power cut costs at most a second sending.
 bool FlushPacket() {
   DosFile packet;
-  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != kDosOk) return false;
-  const int flushed = DosCommit(packet);
-  const int closed = DosClose(packet);
-  return flushed == kDosOk && closed == kDosOk && DosCommitDirectory(PacketPath.View()) == kDosOk;
+  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != DosError::Ok) return false;
+  const DosError flushed = DosCommit(packet);
+  const DosError closed = DosClose(packet);
+  return flushed == DosError::Ok && closed == DosError::Ok &&
+         DosCommitDirectory(PacketPath.View()) == DosError::Ok;
 }
 
 // True when a record of `key` is in the list as it is now.
 bool ServedFlagListed(const ServedFlagKey& key) {
-  const int opened = OpenExistingFlagList();
-  if (opened == kDosFileNotFound) return false;  // D erased the list meanwhile
+  const DosError opened = OpenExistingFlagList();
+  if (opened == DosError::FileNotFound) return false;  // D erased the list meanwhile
   CheckIo(opened);
   int64_t count = 0;
   CheckIo(CountWholeFlags(count));
@@ -163,8 +164,8 @@ bool ServedFileOpens() {
   // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
   // counts as missing.
   DosFile served;
-  const int code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
-  if (code == kDosOk) {
+  const DosError code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
+  if (code == DosError::Ok) {
     CheckIo(DosClose(served));
     return true;
   }
@@ -204,8 +205,8 @@ void ClearServedFlag(Delivery delivery) {
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
   const bool sent = delivery == Delivery::Sent;
-  const int erased = sent ? DosErase(ServedFile.View()) : kDosOk;
-  if (!sent || erased != kDosOk) {
+  const DosError erased = sent ? DosErase(ServedFile.View()) : DosError::Ok;
+  if (!sent || erased != DosError::Ok) {
     ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
                 {"not erased after sending: ",
                  sent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
@@ -220,7 +221,7 @@ void PacketKey(char (&key)[kHostPathMax]) {
   const std::string_view name = PacketPath.View();
   ResolvedName resolved;
   char folder[PATH_MAX];
-  if (ResolveDosName(name, resolved) == kDosOk && resolved.kind == DosNameKind::File) {
+  if (ResolveDosName(name, resolved) == DosError::Ok && resolved.kind == DosNameKind::File) {
     char* slash = std::strrchr(resolved.host, '/');
     const char* base = slash ? slash + 1 : resolved.host;
     if (slash) *slash = '\0';

@@ -19,12 +19,12 @@ namespace {
 // without a carriage return before it, which the door reads as a character of the line.
 bool HasBareLineFeed(std::string_view name) {
   DosFile file;
-  if (DosOpen(file, name, DosAccess::Read) != kDosOk) return false;
+  if (DosOpen(file, name, DosAccess::Read) != DosError::Ok) return false;
   char bytes[4096];
   size_t got = 0;
   bool bare = false;
   char previous = 0;
-  while (!bare && DosRead(file, bytes, sizeof bytes, &got) == kDosOk && got > 0) {
+  while (!bare && DosRead(file, bytes, sizeof bytes, &got) == DosError::Ok && got > 0) {
     for (size_t i = 0; i < got && !bare; ++i) {
       if (bytes[i] == 26) {
         got = 0;
@@ -133,7 +133,7 @@ void CheckNodeFolder() {
 void CheckDropFile(DropFiles& drop) {
   const bool found = FindDropFile(drop.file);
   bool opened = false;
-  const int read = ReadDropFile(drop.file, &opened);
+  const DosError read = ReadDropFile(drop.file, &opened);
   const std::string_view path = drop.file.path.View();
   const int length = static_cast<int>(path.size());
   if (!opened) {
@@ -141,7 +141,7 @@ void CheckDropFile(DropFiles& drop) {
            found || !DropFileOption.empty() ? "" : " in this folder (nor DOOR32.SYS or DOOR.SYS)");
     return;
   }
-  if (read != kDosOk) {
+  if (read != DosError::Ok) {
     Report("FAIL", "%.*s cannot be read", length, path.data());
     return;
   }
@@ -176,8 +176,8 @@ void CheckPacketName(DropFiles& drop) {
   const int veldraLength = veldra.Length();
   CountedString<255> line;
   bool opened = false;
-  const int read = ReadVeldraPacketLine(line, &opened);
-  if (opened && read != kDosOk) {
+  const DosError read = ReadVeldraPacketLine(line, &opened);
+  if (opened && read != DosError::Ok) {
     Report("FAIL", "%.*s cannot be read", veldraLength, veldra.chars);
     return;
   }

@@ -58,7 +58,7 @@ void CheckComspec() {
   }
   const std::string value(comspec);
   ResolvedName host;
-  if (ResolveDosName(comspec, host) != kDosOk || !IsExecutableFile(host.host)) {
+  if (ResolveDosName(comspec, host) != DosError::Ok || !IsExecutableFile(host.host)) {
     const bool dosStyle = UnmappedDrive(comspec) != 0 || value.find('\\') != std::string::npos;
     Report("FAIL",
            "COMSPEC=%s %s: set COMSPEC to the Linux path of doscmd "
@@ -86,7 +86,7 @@ void CheckOnPath(const char* program, bool caseBlind, const char* hint) {
     ResolvedName interpreter;
     const std::string_view path = InterpreterPath();
     if (!path.empty() && path.size() <= static_cast<size_t>(kInterpreterPathLimit) &&
-        ResolveDosName(path, interpreter) == kDosOk) {
+        ResolveDosName(path, interpreter) == DosError::Ok) {
       char* slash = std::strrchr(interpreter.host, '/');
       if (slash != nullptr) {
         *slash = '\0';
@@ -141,7 +141,7 @@ void CheckPacketFolder(const DropFiles& drop) {
     return;
   }
   ResolvedName host;
-  if (ResolveDosName(packet, host) != kDosOk) {
+  if (ResolveDosName(packet, host) != DosError::Ok) {
     Report("FAIL", "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
            static_cast<int>(packet.size()), packet.data());
     return;

@@ -21,7 +21,7 @@ void CheckFlaggedFile(std::string_view file, bool first) {
   const char* outcome = first ? "the door would clear its flags and halt on the next run"
                               : "when its turn comes the door would clear its flags and halt";
   DosFile flagged;
-  if (DosOpen(flagged, file, DosAccess::ReadWrite) == kDosOk) {
+  if (DosOpen(flagged, file, DosAccess::ReadWrite) == DosError::Ok) {
     (void)DosClose(flagged);
     Report("OK", "flagged file \"%.*s\" found", length, file.data());
   } else if (const char drive = UnmappedDrive(file)) {
@@ -50,9 +50,9 @@ void CheckLog() {
     return;
   }
   TextFile log;
-  const int opened = TextAppend(log, kDeliveryLogName);
-  if (opened == kDosOk) (void)TextClose(log);
-  if (opened != kDosOk) {
+  const DosError opened = TextAppend(log, kDeliveryLogName);
+  if (opened == DosError::Ok) (void)TextClose(log);
+  if (opened != DosError::Ok) {
     Report("FAIL",
            "%s cannot be opened for appending (DOS error %d): the door would send the file and "
            "then stop with a run-time error before logging; make it writable (chmod u+w)",
@@ -65,12 +65,12 @@ void CheckLog() {
 // The flag list, and the file of each of the caller's flags.
 void CheckFlags(const DropFiles& drop) {
   DosFile list;
-  const int opened = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
-  if (opened == kDosFileNotFound) {
+  const DosError opened = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
+  if (opened == DosError::FileNotFound) {
     Report("OK", "%s not there yet: no flags; the door creates it empty", kFlagListName);
     return;
   }
-  if (opened != kDosOk) {
+  if (opened != DosError::Ok) {
     Report("FAIL",
            "%s cannot be opened for reading and writing (DOS error %d): make it "
            "writable (chmod u+w) and not held by another program",
@@ -85,7 +85,7 @@ void CheckFlags(const DropFiles& drop) {
   FlagRecord record;
   size_t got = 0;
   int callerFlags = 0;
-  while (drop.dropRead && DosRead(list, &record, sizeof record, &got) == kDosOk &&
+  while (drop.dropRead && DosRead(list, &record, sizeof record, &got) == DosError::Ok &&
          got == sizeof record) {
     if (!FlagRecordIsSound(record) || !(record.UserName == drop.file.caller) ||
         record.FileToSend.Empty()) {

@@ -9,7 +9,10 @@
 #include <string_view>
 
 #include "door/node_checks.h"
+#include "platform/device_write.h"
 #include "platform/dos_path.h"
+#include "platform/terminal.h"
+#include "shared/console/screen_charset.h"
 
 namespace node_check {
 namespace {
@@ -18,13 +21,6 @@ namespace {
 const char* SetValue(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-// The device write's own rule: a decimal number of seconds above 0, at most a day.
-bool TakenAsSeconds(const char* text) {
-  char* end = nullptr;
-  const double seconds = std::strtod(text, &end);
-  return *end == '\0' && seconds > 0 && seconds <= 86400;
 }
 
 bool OneOf(const char* value, std::initializer_list<const char*> words) {
@@ -37,19 +33,22 @@ bool OneOf(const char* value, std::initializer_list<const char*> words) {
 }  // namespace
 
 void CheckVariables() {
-  if (const char* value = SetValue("TORVIK_WRITE_TIMEOUT"); value && !TakenAsSeconds(value)) {
+  int timeoutMs = 0;
+  if (const char* value = SetValue("TORVIK_WRITE_TIMEOUT");
+      value && !WriteTimeoutFromText(value, &timeoutMs)) {
     Report("WARN",
            "TORVIK_WRITE_TIMEOUT=%s is not a number of seconds above 0 and up to 86400: the "
            "door waits 10 seconds; set it to a number such as 5 or 0.5",
            value);
   }
-  if (const char* value = SetValue("TORVIK_CONSOLE"); value && std::strcmp(value, "none") != 0) {
+  if (const char* value = SetValue("TORVIK_CONSOLE"); value && !TurnsTerminalOff(value)) {
     Report("WARN",
            "TORVIK_CONSOLE=%s: only none is taken (in small letters); the local screen is drawn",
            value);
   }
+  ScreenCharset charset = ScreenCharset::Ascii;
   if (const char* value = SetValue("TORVIK_CHARSET");
-      value && !OneOf(value, {"utf8", "utf-8", "ascii", "cp437"})) {
+      value && !ScreenCharsetNamed(value, &charset)) {
     Report("WARN",
            "TORVIK_CHARSET=%s is none of utf8, ascii or cp437: the locale chooses the local "
            "screen's characters",

@@ -108,7 +108,7 @@ ProcessResult RunCommand(const CountedString<255>& tail) {
 
   // The path is used as given: the exact name comes first in the resolution, so a Linux path
   // works unchanged, and a DOS-style name still finds its file case-blind.
-  if (ResolveDosName(std::string_view(path, pathLength), InterpreterHost) != kDosOk) {
+  if (ResolveDosName(std::string_view(path, pathLength), InterpreterHost) != DosError::Ok) {
     return ProcessResult{};
   }
 

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view name = AsText(data, size);
   ResolvedName resolved;
-  if (ResolveDosName(name, resolved) == kDosOk) {
+  if (ResolveDosName(name, resolved) == DosError::Ok) {
     if (std::memchr(resolved.host, '\0', sizeof resolved.host) == nullptr) abort();
   }
   char host[kHostPathMax];

@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Any bytes are a list: every step either works or returns its code, and the list is
   // closed again whichever way the scan ended.
   int16_t count = 0;
-  if (OpenFlagList() != kDosOk) return 0;
-  int code = CountFlags(count);
-  for (int16_t i = 0; code == kDosOk && i < count; ++i) {
+  if (OpenFlagList() != DosError::Ok) return 0;
+  DosError code = CountFlags(count);
+  for (int16_t i = 0; code == DosError::Ok && i < count; ++i) {
     code = ReadFlag();
     (void)FlagBuffer.UserName.View();
     (void)FlagBuffer.FileToSend.View();
     (void)FlagBuffer.DeleteFlag.View();
   }
   (void)CloseFlagList();
-  if (code == kDosOk) (void)CompactFlagList(KeepUnevenRecords, nullptr);
+  if (code == DosError::Ok) (void)CompactFlagList(KeepUnevenRecords, nullptr);
   return 0;
 }

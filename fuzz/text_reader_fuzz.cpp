@@ -23,21 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int capacity = data[0];  // 0 to 255, as a counted string may ask
   WriteFuzzFile("GROUP.TXT", AsText(data + 1, size - 1));
 
-  if (TextOpenRead(Text, "GROUP.TXT") != kDosOk) abort();
+  if (TextOpenRead(Text, "GROUP.TXT") != DosError::Ok) abort();
   char line[256];
   // Every line takes at least its line end, and reads past the end give empty lines: the
   // number of reads that can find text is bounded by the size.
   for (size_t read = 0; read <= size + 1; ++read) {
     int length = -1;
-    if (TextReadLine(Text, line, capacity, &length) != kDosOk) abort();
+    if (TextReadLine(Text, line, capacity, &length) != DosError::Ok) abort();
     if (length < 0 || length > capacity) abort();
-    int error = kDosOk;
+    DosError error = DosError::Ok;
     if (TextAtEnd(Text, &error)) break;
   }
-  if (TextClose(Text) != kDosOk) abort();
+  if (TextClose(Text) != DosError::Ok) abort();
 
-  if (TextAppend(Text, "GROUP.TXT") != kDosOk) abort();
-  if (TextWrite(Text, "appended") != kDosOk || TextWriteLineEnd(Text) != kDosOk) abort();
-  if (TextClose(Text) != kDosOk) abort();
+  if (TextAppend(Text, "GROUP.TXT") != DosError::Ok) abort();
+  if (TextWrite(Text, "appended") != DosError::Ok || TextWriteLineEnd(Text) != DosError::Ok)
+    abort();
+  if (TextClose(Text) != DosError::Ok) abort();
   return 0;
 }

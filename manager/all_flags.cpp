@@ -5,9 +5,9 @@
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "shared/screens/prompts.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ void WriteFlagRow(int row) {
 void ViewAllFlags() {
   // Held while the list is opened only: the open handle then reads the list as it stood, since
   // a compaction puts a new file in its place and an append only adds after the count.
-  LockFlagList();
+  CheckIo(LockFlagList());
   CheckIo(OpenFlagList());
-  UnlockFlagList();
+  CheckIo(UnlockFlagList());
   SetForeground(15);
   int16_t count = 0;
   CheckIo(CountFlags(count));
@@ -82,10 +82,10 @@ void DeleteAllFlags() {
   if (IsYes(AskKey())) {
     // The list goes, with a TORVIK.NEW left by a compaction that did not finish (or it could
     // come back as the list); TORVIK.BAK and the flagged files stay.
-    LockFlagList();
-    const int erased = EraseFlagList();
-    UnlockFlagList();
-    if (erased != kDosOk) {
+    CheckIo(LockFlagList());
+    const DosError erased = EraseFlagList();
+    CheckIo(UnlockFlagList());
+    if (erased != DosError::Ok) {
       WriteText(kFlagListName);
       WriteText(" Not Found! Nothing to Delete,");
     } else {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "manager/flag_append.h"
@@ -19,7 +20,6 @@
 #include "manager/word_list_access.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console/cp437.h"
 #include "shared/flaglist/flag_list.h"
@@ -94,8 +94,10 @@ bool NotEmpty(const WordLine& line, const CountedString<40>& text, const char* w
 // A file that is there but does not open for reading and writing (read-only, a folder) is
 // told apart from one that is missing, so that the script's author looks for the right fault.
 bool FileFoundOrForced(const WordLine& line, std::string_view storedName) {
-  SetFileInHand(storedName);
-  if ((line.options & kForceOption) != 0 || FileToSendExists(storedName)) return true;
+  if ((line.options & kForceOption) != 0) return true;
+  bool exists = false;
+  if (ReportedFailure(FileToSendExists(storedName, exists), storedName)) return false;
+  if (exists) return true;
   const char* why =
       DosFileExists(storedName) ? " can't be opened for reading and writing" : " can't be found";
   Complain(kWordRefused, storedName, why, "; --force flags it anyway");
@@ -116,17 +118,19 @@ int AddWord(const WordLine& line) {
   CountedString<35> storedName;
   storedName.Assign(fileToSend);
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
-  if (!OpenListToAppend(1)) return kWordRefused;
+  int16_t start = 0;
+  if (!OpenListToAppend(1, start)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
-  CheckIo(WriteFlag());
-  EndListAppend();
+  if (!AppendToList(start) || !EndListAppend(start)) return kWordRefused;
   return kWordDone;
 }
 
 // The group file's lines, counted as add-group will flag them. A line holding a lone line
 // feed is flagged as it stands, as G would (one name that no caller has), with a warning.
+// -1 after a report of a failed read.
 int CountGroupLinesWarning(const CountedString<10>& groupName) {
-  const GroupLineCount count = CountGroupLines(INT_MAX);
+  GroupLineCount count;
+  if (ReportedFailure(CountGroupLines(INT_MAX, count), groupName.View())) return -1;
   if (count.firstLoneLineFeed != 0) {
     char lineNumber[16];
     std::snprintf(lineNumber, sizeof lineNumber, "%d", count.firstLoneLineFeed);
@@ -135,6 +139,25 @@ int CountGroupLinesWarning(const CountedString<10>& groupName) {
              "a group file's lines end with CR LF (sed -i 's/$/\\r/' converts it)");
   }
   return count.lines;
+}
+
+// One record for each of the group file's next `lines` lines, into the addition under way; false
+// after a report, the addition given up (the list as it was) and its lock let go.
+bool AddGroupLines(const CountedString<10>& groupName, int lines, std::string_view path,
+                   uint8_t deleteAnswer) {
+  bool ended = false;
+  for (int i = 0; i < lines; ++i) {
+    DosError code = GroupFileEnded(ended);
+    if (code == DosError::Ok && ended) break;
+    if (code == DosError::Ok) code = FillNextGroupFlag(path, deleteAnswer);
+    if (ReportedFailure(code, groupName.View())) {
+      (void)AbandonFlagListAddition();
+      (void)UnlockFlagList();
+      return false;
+    }
+    if (!AddToList()) return false;
+  }
+  return true;
 }
 
 int AddGroupWord(const WordLine& line) {
@@ -148,13 +171,13 @@ int AddGroupWord(const WordLine& line) {
     return kWordBadLine;
   }
   const CountedString<10> groupName = GroupFileName(group[0]);
-  SetFileInHand(groupName.View());
-  if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
-    return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
+  if (ReportedFailure(TextOpenRead(GroupFile, groupName.View()), groupName.View())) {
+    return kWordRefused;
   }
   // Counted first, so that a group that does not fit is refused whole.
   const int lines = CountGroupLinesWarning(groupName);
-  CloseGroupFile();
+  const DosError closed = CloseGroupFile();
+  if (lines < 0 || ReportedFailure(closed, groupName.View())) return kWordRefused;
   CountedString<35> storedName;
   storedName.Assign(path);
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
@@ -162,23 +185,17 @@ int AddGroupWord(const WordLine& line) {
 
   // The group goes in whole, in one step: a kill or a power cut midway leaves the list as it
   // was, not with the first lines of the group, which a second run would flag again.
-  SetFileInHand(groupName.View());
-  if (const int code = TextOpenRead(GroupFile, groupName.View()); code != kDosOk) {
-    return Complain(kWordRefused, groupName.View(), ": ", FailureCause(code, groupName.View()));
-  }
-  if (!OpenListToAdd(lines)) {
-    CloseGroupFile();
+  if (ReportedFailure(TextOpenRead(GroupFile, groupName.View()), groupName.View())) {
     return kWordRefused;
   }
-  for (int i = 0; i < lines && !GroupFileEnded(); ++i) {
-    FillNextGroupFlag(path.View(), DeleteAnswer(line));
-    SetFileInHand(kFlagListName);
-    CheckIo(AddFlagToAddition());
-    SetFileInHand(groupName.View());
+  if (!OpenListToAdd(lines)) {
+    (void)CloseGroupFile();
+    return kWordRefused;
   }
-  CloseGroupFile();
-  EndListAddition();
-  return kWordDone;
+  const bool added = AddGroupLines(groupName, lines, path.View(), DeleteAnswer(line));
+  const DosError groupClosed = CloseGroupFile();
+  if (!added || !EndListAddition()) return kWordRefused;
+  return ReportedFailure(groupClosed, groupName.View()) ? kWordRefused : kWordDone;
 }
 
 int ListWord(const WordLine& line) {
@@ -193,20 +210,21 @@ int ListWord(const WordLine& line) {
     }
     nameToList.Assign(userName);
   }
-  const int found = ListFound();
-  if (found < 0) return kWordRefused;
-  const bool noList = found == 0;
-  const int count = noList ? 0 : OpenListToRead();
-  if (count < 0) return kWordRefused;
+  const NameLook found = ListFound();
+  if (found == NameLook::Failed) return kWordRefused;
+  const bool noList = found == NameLook::Missing;
+  const std::optional<int> count = noList ? 0 : OpenListToRead();
+  if (!count) return kWordRefused;
   BeginFlagListing((line.options & kJsonOption) != 0 ? FlagListing::Json : FlagListing::Lines);
-  for (int i = 0; i < count; ++i) {
-    CheckIo(ReadFlag());
+  for (int i = 0; i < *count; ++i) {
+    if (const DosError code = ReadFlag(); code != DosError::Ok) {
+      (void)CloseFlagList();
+      ReportFailure(code, kFlagListName);
+      return kWordRefused;
+    }
     if (!oneUser || !KeepOtherUsers(FlagBuffer, &nameToList)) WriteFlagListing(FlagBuffer);
   }
-  if (!noList) {
-    SetFileInHand(kFlagListName);
-    CheckIo(CloseFlagList());
-  }
+  if (!noList && ReportedFailure(CloseFlagList(), kFlagListName)) return kWordRefused;
   if (!EndFlagListing()) return Complain(kWordRefused, "standard output: write error");
   return kWordDone;
 }
@@ -232,13 +250,16 @@ int ClearWord(const WordLine& line) {
   UserToClear user;
   user.name.Assign(userName);  // cut to 30, as C's line is
   // The count is looked at first: past 32767 records a compaction would copy none of them.
-  if (OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName}) < 0) {
+  if (!OpenListUnderLock({kFlagListName, kFlagListNewName, kFlagListBackupName})) {
     return kWordRefused;
   }
-  CheckIo(CloseFlagList());
   // The list is compacted all the same, as C does, so TORVIK.BAK holds the list as it was.
-  CheckIo(CompactFlagList(KeepOtherUsersCounting, &user));
-  UnlockFlagList();
+  DosError code = CloseFlagList();
+  if (code == DosError::Ok) code = CompactFlagList(KeepOtherUsersCounting, &user);
+  const DosError unlocked = UnlockFlagList();
+  if (ReportedFailure(code, kFlagListName) || ReportedFailure(unlocked, kFlagListLockName)) {
+    return kWordRefused;
+  }
   if (user.cleared > 0) return kWordDone;
   // A script that clears a user after a delivery can tell "nothing was there" from a clear.
   return Complain(kWordNoneMatched, line.args[0], ": no flag to clear");
@@ -302,7 +323,7 @@ int RunCommandWord(int argc, char** argv) {
     if (given != word.word) continue;
     WordLine line;
     if (ParseWordLine(word, argc, argv, line) != kWordDone) return kWordBadLine;
-    ReportFailuresOnStandardError();
+    NoticeWaitsOnStandardError();
     return word.run(line);
   }
   // Boards start flagmgr without arguments, so an unknown word is a mistake in a script.

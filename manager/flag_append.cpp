@@ -2,56 +2,58 @@
 // never while a key is awaited, and appends at the end of the list as it stands at that moment.
 #include "manager/flag_append.h"
 
+#include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
-namespace {
-
-// The records the list held when the append under way began (its end then); -1 when none is.
-int AppendStart = -1;
-
-}  // namespace
-
-void MakeSureFlagListExists() {
-  LockFlagList();
-  CheckIo(OpenFlagList());
-  CheckIo(CloseFlagList());
-  UnlockFlagList();
+// Both codes of a step that must let go of what it holds: the first failure wins.
+DosError FirstFailure(DosError first, DosError second) {
+  return first != DosError::Ok ? first : second;
 }
 
-FlagListRoom OpenFlagListAtEnd(int records) {
-  LockFlagList();
-  CheckIo(OpenFlagList());
+DosError MakeSureFlagListExists() {
+  DosError code = LockFlagList();
+  if (code != DosError::Ok) return code;
+  code = OpenFlagList();
+  if (code == DosError::Ok) code = CloseFlagList();
+  return FirstFailure(code, UnlockFlagList());
+}
+
+DosError OpenFlagListAtEnd(int records, FlagListRoom& room) {
+  room = FlagListRoom{0, false};
+  DosError code = LockFlagList();
+  if (code != DosError::Ok) return code;
+  code = OpenFlagList();
+  if (code != DosError::Ok) return FirstFailure(code, UnlockFlagList());
   // The room by the true count, which a list longer than 32767 records made elsewhere still has.
-  FlagListRoom room{0, false};
-  CheckIo(FlagListHasRoomFor(records, room.fits));
-  CheckIo(CountFlags(room.count));
-  if (!room.fits) {
-    CheckIo(CloseFlagList());
-    UnlockFlagList();
-    return room;
-  }
-  CheckIo(SeekFlag(room.count));
-  AppendStart = room.count;
-  return room;
+  code = FlagListHasRoomFor(records, room.fits);
+  if (code == DosError::Ok) code = CountFlags(room.count);
+  if (code == DosError::Ok && room.fits) code = SeekFlag(room.count);
+  if (code == DosError::Ok && room.fits) return DosError::Ok;
+  room.fits = false;
+  code = FirstFailure(code, CloseFlagList());
+  return FirstFailure(code, UnlockFlagList());
 }
 
-void CloseAppendedFlagList() {
-  // The append stays under way until the flush is done: a failing close still cuts it back.
-  CheckIo(CloseFlagList());
-  AppendStart = -1;
-  UnlockFlagList();
+DosError CloseAppendedFlagList() {
+  return FirstFailure(CloseFlagList(), UnlockFlagList());
 }
 
-int FlagAppendStart() {
-  return AppendStart;
+DosError CutBackFlagList(int records) {
+  DosFile list;
+  DosError code = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
+  if (code != DosError::Ok) return code;
+  code = DosTruncate(list, static_cast<int64_t>(records) * static_cast<int64_t>(kFlagRecordSize));
+  return FirstFailure(code, DosClose(list));
 }
 
 bool OpenFlagListToAppend(int records) {
-  if (OpenFlagListAtEnd(records).fits) return true;
+  FlagListRoom room;
+  CheckIo(OpenFlagListAtEnd(records, room));
+  if (room.fits) return true;
   static_assert(kFlagListMaxRecords == 32767, "the warning names the limit");
   SetForeground(12);
   ShowWarning({"TORVIK.LST is full: it holds at most 32767 flags. Nothing was added."},

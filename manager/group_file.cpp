@@ -3,43 +3,45 @@
 
 #include "manager/new_flag_record.h"
 #include "platform/dos_error.h"
-#include "platform/program_end.h"
 
 TextFile GroupFile;
 
-bool GroupFileEnded() {
-  int error = kDosOk;
-  const bool ended = TextAtEnd(GroupFile, &error);
-  CheckIo(error);
-  return ended;
+DosError GroupFileEnded(bool& ended) {
+  DosError error = DosError::Ok;
+  ended = TextAtEnd(GroupFile, &error);
+  return error;
 }
 
-void ReadGroupUserName(CountedString<30>& name) {
-  ReadGroupLine(name);
+DosError ReadGroupUserName(CountedString<30>& name) {
+  const DosError code = ReadGroupLine(name);
   name.UpperCase();
+  return code;
 }
 
-GroupLineCount CountGroupLines(int most) {
-  GroupLineCount count;
+DosError CountGroupLines(int most, GroupLineCount& count) {
+  count = GroupLineCount{};
   // A user name is the line's first 30 characters; the line is looked at further, for a line
   // feed, as far as the longest line a text line holds.
   CountedString<255> line;
-  while (count.lines < most && !GroupFileEnded()) {
-    ReadGroupLine(line);
+  for (bool ended = false; count.lines < most;) {
+    DosError code = GroupFileEnded(ended);
+    if (code == DosError::Ok && !ended) code = ReadGroupLine(line);
+    if (code != DosError::Ok || ended) return code;
     ++count.lines;
     if (count.firstLoneLineFeed == 0 && line.View().find('\n') != std::string_view::npos) {
       count.firstLoneLineFeed = count.lines;
     }
   }
-  return count;
+  return DosError::Ok;
 }
 
-void FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer) {
+DosError FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer) {
   CountedString<30> name;
-  ReadGroupUserName(name);
+  const DosError code = ReadGroupUserName(name);
   FillFlagRecord(name.View(), fileToSend, deleteAnswer);
+  return code;
 }
 
-void CloseGroupFile() {
-  CheckIo(TextClose(GroupFile));
+DosError CloseGroupFile() {
+  return TextClose(GroupFile);
 }

@@ -12,18 +12,21 @@
 
 extern TextFile GroupFile;
 
-// True when no character of the group file is left. So a CR LF at the very end gives no extra
-// empty line, and an empty file gives no line.
-bool GroupFileEnded();
+// Each operation returns the code of the group file's read or close; the menu ends on a
+// failure, the words report it.
+
+// Sets `ended` when no character of the group file is left. So a CR LF at the very end gives no
+// extra empty line, and an empty file gives no line.
+[[nodiscard]] DosError GroupFileEnded(bool& ended);
 
 // The next line of the group file, its first N characters; the rest of the line is skipped.
 template <int N>
-void ReadGroupLine(CountedString<N>& line) {
-  ReadTextLine(GroupFile, line);
+[[nodiscard]] DosError ReadGroupLine(CountedString<N>& line) {
+  return ReadTextLine(GroupFile, line);
 }
 
 // The next line as a group flag names its user: the first 30 characters, upper-cased.
-void ReadGroupUserName(CountedString<30>& name);
+[[nodiscard]] DosError ReadGroupUserName(CountedString<30>& name);
 
 // The lines left in the open group file, read as the group's flags will be made from them,
 // counted up to `most`; the file is then at its end (or past line `most`).
@@ -33,10 +36,10 @@ struct GroupLineCount {
   // does not end a line here: an editor's LF line ends make the whole file one name. 0 for none.
   int firstLoneLineFeed = 0;
 };
-GroupLineCount CountGroupLines(int most);
+[[nodiscard]] DosError CountGroupLines(int most, GroupLineCount& count);
 
 // FlagBuffer made from the next line of the open group file, as G and add-group store it: the
 // line's user name with the file to send and the delete answer, by FillFlagRecord's rules.
-void FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer);
+[[nodiscard]] DosError FillNextGroupFlag(std::string_view fileToSend, uint8_t deleteAnswer);
 
-void CloseGroupFile();
+[[nodiscard]] DosError CloseGroupFile();

@@ -13,8 +13,8 @@
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
+#include "shared/screens/prompts.h"
 
 namespace {
 
@@ -25,13 +25,20 @@ void WriteGroupMessage(const CountedString<10>& groupName, std::string_view mess
   EndLine();
 }
 
+bool GroupEnded() {
+  bool ended = false;
+  CheckIo(GroupFileEnded(ended));
+  return ended;
+}
+
 // The number of lines of the open group file (at most one past the list's limit); the file is
 // then opened again at its start.
 int CountLinesAndReopen(const CountedString<10>& groupName) {
-  const int lines = CountGroupLines(kFlagListMaxRecords + 1).lines;
-  CloseGroupFile();
+  GroupLineCount count;
+  CheckIo(CountGroupLines(kFlagListMaxRecords + 1, count));
+  CheckIo(CloseGroupFile());
   CheckIo(TextOpenRead(GroupFile, groupName.View()));
-  return lines;
+  return count.lines;
 }
 
 // G, once the group file is open: the path, the existence test and the delete question come
@@ -50,11 +57,11 @@ void FlagEveryGroupLine(const CountedString<10>& groupName) {
   WriteText("Delete File After Sending? [y/N] ");
   const uint8_t deleteAnswer = AskKey();
   if (!OpenFlagListToAppend(CountLinesAndReopen(groupName))) return;
-  while (!GroupFileEnded()) {
-    FillNextGroupFlag(path.View(), deleteAnswer);
+  while (!GroupEnded()) {
+    CheckIo(FillNextGroupFlag(path.View(), deleteAnswer));
     CheckIo(WriteFlag());
   }
-  CloseAppendedFlagList();
+  CheckIo(CloseAppendedFlagList());
 }
 
 // N, once the file has been created: names typed one per line, as typed, until an empty one.
@@ -81,16 +88,16 @@ void WriteTypedNames(char digit) {
 }  // namespace
 
 void AddGroupFlags() {
-  MakeSureFlagListExists();
+  CheckIo(MakeSureFlagListExists());
   ClearWindow();
   const char digit =
       AskGroupNumber("What Group Number Do You Wish to Send a File?", "Enter [1..5] ", false);
   const CountedString<10> groupName = GroupFileName(digit);
-  if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
+  if (TextOpenRead(GroupFile, groupName.View()) != DosError::Ok) {
     WriteGroupMessage(groupName, " Not Found!");
   } else {
     FlagEveryGroupLine(groupName);
-    CloseGroupFile();
+    CheckIo(CloseGroupFile());
   }
   PausePrompt();
 }
@@ -100,7 +107,7 @@ void ListGroupFile() {
   EndLine();
   const char digit = AskGroupNumber("", "Enter the Group File You Wish to List: [1..5]? ", false);
   const CountedString<10> groupName = GroupFileName(digit);
-  if (TextOpenRead(GroupFile, groupName.View()) != kDosOk) {
+  if (TextOpenRead(GroupFile, groupName.View()) != DosError::Ok) {
     WriteGroupMessage(groupName, " Not Found!");
   } else {
     ClearWindow();
@@ -111,14 +118,14 @@ void ListGroupFile() {
     // Shown as stored, without numbers or pauses; a long file scrolls inside the window.
     SetForeground(14);
     CountedString<255> line;
-    while (!GroupFileEnded()) {
-      ReadGroupLine(line);
+    while (!GroupEnded()) {
+      CheckIo(ReadGroupLine(line));
       WriteText("                      ");  // 22 blanks
       WriteText(line);
       EndLine();
     }
     SetForeground(11);
-    CloseGroupFile();
+    CheckIo(CloseGroupFile());
   }
   PausePrompt();
 }
@@ -130,8 +137,8 @@ void CreateGroupFile() {
   if (digit != 0) {
     const CountedString<10> groupName = GroupFileName(digit);
     // An existing group file is never changed here: it has to be purged first.
-    if (TextOpenRead(GroupFile, groupName.View()) == kDosOk) {
-      CloseGroupFile();
+    if (TextOpenRead(GroupFile, groupName.View()) == DosError::Ok) {
+      CheckIo(CloseGroupFile());
       SetForeground(12);
       WriteGroupMessage(groupName, " Already Exists!");
       WriteText("If you wish to replace this file, Please Execute");
@@ -142,7 +149,7 @@ void CreateGroupFile() {
     } else {
       CheckIo(TextCreate(GroupFile, groupName.View()));
       WriteTypedNames(digit);
-      CloseGroupFile();
+      CheckIo(CloseGroupFile());
     }
   }
   PausePrompt();
@@ -155,8 +162,9 @@ void PurgeGroupFile() {
   if (digit != 0) {
     // No confirmation: the key alone erases the file.
     const CountedString<10> groupName = GroupFileName(digit);
-    WriteGroupMessage(
-        groupName, DosErase(groupName.View()) == kDosOk ? " Purged. . ." : " Was Not Found. . .");
+    WriteGroupMessage(groupName, DosErase(groupName.View()) == DosError::Ok
+                                     ? " Purged. . ."
+                                     : " Was Not Found. . .");
   }
   PausePrompt();
 }

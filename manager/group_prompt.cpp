@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
+#include "shared/screens/prompts.h"
 
 namespace {
 

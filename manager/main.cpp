@@ -5,18 +5,20 @@
 #include "manager/command_words.h"
 #include "manager/commands.h"
 #include "manager/manager_arguments.h"
+#include "manager/setting_warnings.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "shared/console/banner.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
-#include "shared/console/prompts.h"
 #include "shared/console/screen_render.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "shared/screens/banner.h"
+#include "shared/screens/flag_list_wait.h"
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
+  WarnOfSettingsNotTaken();
   CatchFileSizeLimit();
   // Before any word or key, so that nothing works on a list that would split the boards.
   if (FlagListIsLinked()) {

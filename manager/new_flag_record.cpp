@@ -2,10 +2,9 @@
 
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_record.h"
+#include "shared/screens/prompts.h"
 
 void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint8_t deleteAnswer) {
   FlagBuffer.UserName.Assign(userName);
@@ -13,14 +12,13 @@ void FillFlagRecord(std::string_view userName, std::string_view fileToSend, uint
   FlagBuffer.DeleteFlag.Assign(IsYes(deleteAnswer) ? "YES" : "NO");
 }
 
-bool FileToSendExists(std::string_view upperCasedFileName) {
+DosError FileToSendExists(std::string_view upperCasedFileName, bool& exists) {
   // The name is tested as the record will keep it: a longer name that exists is cut to one the
   // door cannot find, and is warned about like any other missing file.
   decltype(FlagRecord::FileToSend) stored;
   stored.Assign(upperCasedFileName);
   DosFile file;
   // Any refusal counts as missing: no such file or directory, read-only, held elsewhere.
-  if (DosOpen(file, stored.View(), DosAccess::ReadWrite) != kDosOk) return false;
-  CheckIo(DosClose(file));
-  return true;
+  exists = DosOpen(file, stored.View(), DosAccess::ReadWrite) == DosError::Ok;
+  return exists ? DosClose(file) : DosError::Ok;
 }

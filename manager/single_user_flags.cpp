@@ -12,14 +12,16 @@
 #include "platform/counted_string.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 #include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/flaglist/flag_record.h"
+#include "shared/screens/prompts.h"
 
 bool FileFoundOrProceed(std::string_view upperCasedFileName) {
-  if (FileToSendExists(upperCasedFileName)) return true;
+  bool exists = false;
+  CheckIo(FileToSendExists(upperCasedFileName, exists));
+  if (exists) return true;
   decltype(FlagRecord::FileToSend) stored;
   stored.Assign(upperCasedFileName);
   SetForeground(12);
@@ -31,7 +33,7 @@ bool FileFoundOrProceed(std::string_view upperCasedFileName) {
 }
 
 void AddUserFlag() {
-  MakeSureFlagListExists();
+  CheckIo(MakeSureFlagListExists());
   ClearWindow();
 
   WriteText("Enter User Name: ");
@@ -59,7 +61,7 @@ void AddUserFlag() {
     return;
   }
   CheckIo(WriteFlag());
-  CloseAppendedFlagList();
+  CheckIo(CloseAppendedFlagList());
 }
 
 void ClearUserFlags() {
@@ -70,7 +72,7 @@ void ClearUserFlags() {
   nameToClear.UpperCase();
   // A full compaction every time, also when nothing matches: TORVIK.BAK always ends up holding
   // the list as it was before.
-  LockFlagList();
+  CheckIo(LockFlagList());
   CheckIo(CompactFlagList(KeepOtherUsers, &nameToClear));
-  UnlockFlagList();
+  CheckIo(UnlockFlagList());
 }

@@ -1,5 +1,4 @@
-// The command words' report of a failure: the run-time error turned into one line that names
-// the file and the cause, after an append under way has been cut back.
+// The command words' report of a failure: one line that names the file and the cause.
 #include "manager/word_failures.h"
 
 #include <unistd.h>
@@ -9,17 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "manager/flag_append.h"
 #include "platform/dos_error.h"
 #include "platform/dos_failure_words.h"
-#include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 namespace {
-
-char FileInHand[81] = "TORVIK.LST";
 
 void WriteStandardError(std::string_view text) {
   while (!text.empty()) {
@@ -30,41 +24,14 @@ void WriteStandardError(std::string_view text) {
   }
 }
 
-// Cuts the list back to the `start` records it held before the append, so that neither a piece
-// of a record nor a piece of a group stays; false when that fails too.
-bool CutBackAppend(int start) {
-  DosFile list;
-  if (DosOpen(list, kFlagListName, DosAccess::ReadWrite) != kDosOk) return false;
-  const int code =
-      DosTruncate(list, static_cast<int64_t>(start) * static_cast<int64_t>(kFlagRecordSize));
-  return DosClose(list) == kDosOk && code == kDosOk;
-}
-
-// Called in place of the run-time error report. The lock, if held, goes with the process.
-void ReportRunError(int status, bool runError, uint32_t /*location*/) {
-  if (!runError) return;  // an orderly end goes on as usual
-  const int appendStart = FlagAppendStart();
-  const bool cutBack = appendStart < 0 || CutBackAppend(appendStart);
-  Complain(kWordRefused, FileInHand, ": ", FailureCause(status, FileInHand),
-           cutBack ? "" : " (the records added so far stay)");
-  _exit(kWordRefused);
-}
-
 void NoticeListBusy() {
   Complain(kWordRefused, kFlagListName, " is in use; waiting for it");
 }
 
 }  // namespace
 
-void ReportFailuresOnStandardError() {
-  SetProgramExitHook(ReportRunError);
+void NoticeWaitsOnStandardError() {
   SetFlagListWaitNotice(NoticeListBusy);
-}
-
-void SetFileInHand(std::string_view dosName) {
-  const size_t n = std::min(dosName.size(), sizeof FileInHand - 1);
-  if (n > 0) std::memcpy(FileInHand, dosName.data(), n);
-  FileInHand[n] = '\0';
 }
 
 int Complain(int status, std::string_view a, std::string_view b, std::string_view c,
@@ -83,6 +50,15 @@ int Complain(int status, std::string_view a, std::string_view b, std::string_vie
   return status;
 }
 
-std::string_view FailureCause(int code, std::string_view dosName) {
+std::string_view FailureCause(DosError code, std::string_view dosName) {
   return DescribeDosFailure(code, dosName);
+}
+
+void ReportFailure(DosError code, std::string_view dosName) {
+  Complain(kWordRefused, dosName, ": ", FailureCause(code, dosName));
+}
+
+bool ReportedFailure(DosError code, std::string_view dosName) {
+  if (code != DosError::Ok) ReportFailure(code, dosName);
+  return code != DosError::Ok;
 }

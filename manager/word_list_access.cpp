@@ -2,21 +2,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "manager/flag_append.h"
 #include "manager/word_failures.h"
 #include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
-
-void LetGoOfList() {
-  SetFileInHand(kFlagListName);
-  CheckIo(CloseFlagList());
-  UnlockFlagList();
-}
 
 namespace {
 
@@ -28,74 +22,106 @@ bool NoOddFile(const char* name) {
   return odd.empty();
 }
 
+// After a failure on the open list: the list closed and its lock let go, the failure reported.
+void FailedOnList(DosError code) {
+  (void)CloseFlagList();
+  (void)UnlockFlagList();
+  ReportFailure(code, kFlagListName);
+}
+
+// After a failure of an operation that left the list closed: the lock let go, the failure
+// reported.
+void FailedUnderLock(DosError code) {
+  (void)UnlockFlagList();
+  ReportFailure(code, kFlagListName);
+}
+
 }  // namespace
+
+bool LetGoOfList() {
+  const DosError closed = CloseFlagList();
+  const DosError unlocked = UnlockFlagList();
+  return !ReportedFailure(closed, kFlagListName) && !ReportedFailure(unlocked, kFlagListLockName);
+}
 
 bool LockUnlessReadOnly(std::initializer_list<const char*> changed) {
   if (!NoOddFile(kFlagListLockName)) return false;
   for (const char* name : changed) {
     if (!NoOddFile(name)) return false;
   }
-  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
-  LockFlagList();
+  // The lock file is opened (or created) first.
+  if (ReportedFailure(LockFlagList(), kFlagListLockName)) return false;
   for (const char* name : changed) {
     if (DosIsReadOnly(name)) {
-      UnlockFlagList();
-      Complain(kWordRefused, name, ": ", DescribeDosFailure(kDosAccessDenied, name));
+      (void)UnlockFlagList();
+      Complain(kWordRefused, name, ": ", DescribeDosFailure(DosError::AccessDenied, name));
       return false;
     }
   }
   return true;
 }
 
-int OpenListUnderLock(std::initializer_list<const char*> changed) {
-  if (!LockUnlessReadOnly(changed)) return -1;
-  SetFileInHand(kFlagListName);
-  CheckIo(OpenFlagList());
+namespace {
+
+// The count of the list just opened under the lock; nothing after a report, nothing held.
+// Past 32767 the count wraps: a word that went on would see the wrong records.
+std::optional<int> CountOpenList() {
   int16_t count = 0;
-  CheckIo(CountFlags(count));
-  if (count < 0) {
-    // Past 32767 the count wraps: a word that went on would see the wrong records.
-    LetGoOfList();
-    return Complain(-1, kFlagListName, ": more than 32767 records");
+  if (const DosError code = CountFlags(count); code != DosError::Ok) {
+    FailedOnList(code);
+    return std::nullopt;
   }
-  return count;
+  if (count >= 0) return count;
+  (void)LetGoOfList();
+  Complain(kWordRefused, kFlagListName, ": more than 32767 records");
+  return std::nullopt;
 }
 
-int OpenListToRead() {
-  SetFileInHand(kFlagListLockName);  // the lock file is opened (or created) first
-  LockFlagListToRead();
-  SetFileInHand(kFlagListName);
-  const int code = OpenFlagListToRead();
-  if (code == kDosFileNotFound) {
+}  // namespace
+
+std::optional<int> OpenListUnderLock(std::initializer_list<const char*> changed) {
+  if (!LockUnlessReadOnly(changed)) return std::nullopt;
+  if (const DosError code = OpenFlagList(); code != DosError::Ok) {
+    FailedUnderLock(code);
+    return std::nullopt;
+  }
+  return CountOpenList();
+}
+
+std::optional<int> OpenListToRead() {
+  // The lock file is opened (or created) first.
+  if (ReportedFailure(LockFlagListToRead(), kFlagListLockName)) return std::nullopt;
+  DosError code = OpenFlagListToRead();
+  if (code == DosError::FileNotFound) {
     // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
     // forward changes the board, so it is done as any change is.
-    UnlockFlagList();
-    LockFlagList();
-    CheckIo(OpenFlagList());
-  } else if (code != kDosOk) {
-    UnlockFlagList();
-    CheckIo(code);
+    (void)UnlockFlagList();
+    if (ReportedFailure(LockFlagList(), kFlagListLockName)) return std::nullopt;
+    code = OpenFlagList();
+  }
+  if (code != DosError::Ok) {
+    FailedUnderLock(code);
+    return std::nullopt;
   }
   // Counted under the lock, so that no append is caught half way.
-  int16_t count = 0;
-  CheckIo(CountFlags(count));
-  UnlockFlagList();
-  if (count < 0) {
-    CheckIo(CloseFlagList());
-    return Complain(-1, kFlagListName, ": more than 32767 records");
+  const std::optional<int> count = CountOpenList();
+  if (!count) return std::nullopt;
+  if (ReportedFailure(UnlockFlagList(), kFlagListLockName)) {
+    (void)CloseFlagList();
+    return std::nullopt;
   }
   return count;
 }
 
 namespace {
 
-// 1 when the name exists, 0 when it (or its path) is not found, -1 after a report of any
-// other failure of the look: a name that could not be looked at is not known to be missing.
-int NameFound(const char* name) {
-  const int code = DosFileStatus(name);
-  if (code == kDosOk) return 1;
-  if (code == kDosFileNotFound || code == kDosPathNotFound) return 0;
-  return Complain(-1, name, ": ", FailureCause(code, name));
+// Any failure of the look but a name (or its path) not found is reported.
+NameLook NameFound(const char* name) {
+  const DosError code = DosFileStatus(name);
+  if (code == DosError::Ok) return NameLook::Present;
+  if (code == DosError::FileNotFound || code == DosError::PathNotFound) return NameLook::Missing;
+  Complain(kWordRefused, name, ": ", FailureCause(code, name));
+  return NameLook::Failed;
 }
 
 void ComplainNoRoom(int16_t count, int adding) {
@@ -110,53 +136,88 @@ void ComplainNoRoom(int16_t count, int adding) {
   Complain(kWordRefused, kFlagListName, figures);
 }
 
+// After a failure of an append: the list cut back to the `start` records it held before, so
+// that neither a piece of a record nor a piece of a group stays, and the failure reported.
+bool FailedAppend(DosError code, int16_t start) {
+  const bool cutBack = CutBackFlagList(start) == DosError::Ok;
+  Complain(kWordRefused, kFlagListName, ": ", FailureCause(code, kFlagListName),
+           cutBack ? "" : " (the records added so far stay)");
+  return false;
+}
+
 }  // namespace
 
-bool OpenListToAppend(int adding) {
+bool OpenListToAppend(int adding, int16_t& start) {
   if (!LockUnlessReadOnly({kFlagListName})) return false;
-  SetFileInHand(kFlagListName);
-  const FlagListRoom room = OpenFlagListAtEnd(adding);
-  UnlockFlagList();  // the append holds the lock on its own (the calls nest) until its end
+  FlagListRoom room;
+  const DosError code = OpenFlagListAtEnd(adding, room);
+  // The append holds the lock on its own (the calls nest) until its end.
+  (void)UnlockFlagList();
+  if (ReportedFailure(code, kFlagListName)) return false;
+  start = room.count;
   if (room.fits) return true;
   ComplainNoRoom(room.count, adding);
   return false;
 }
 
+bool AppendToList(int16_t start) {
+  const DosError code = WriteFlag();
+  if (code == DosError::Ok) return true;
+  (void)CloseAppendedFlagList();
+  return FailedAppend(code, start);
+}
+
+bool EndListAppend(int16_t start) {
+  // The append stays under way until the flush is done: a failing close still cuts it back.
+  const DosError code = CloseAppendedFlagList();
+  return code == DosError::Ok || FailedAppend(code, start);
+}
+
 bool OpenListToAdd(int adding) {
   if (!LockUnlessReadOnly({kFlagListName, kFlagListNewName})) return false;
-  SetFileInHand(kFlagListName);
-  CheckIo(OpenFlagList());
-  bool fits = false;
-  CheckIo(FlagListHasRoomFor(adding, fits));
-  if (!fits) {
-    int16_t count = 0;
-    CheckIo(CountFlags(count));
-    LetGoOfList();
-    ComplainNoRoom(count, adding);
+  if (const DosError code = OpenFlagList(); code != DosError::Ok) {
+    FailedUnderLock(code);
     return false;
   }
-  CheckIo(StartFlagListAddition());
-  return true;
+  bool fits = false;
+  int16_t count = 0;
+  DosError code = FlagListHasRoomFor(adding, fits);
+  if (code == DosError::Ok) code = CountFlags(count);
+  if (code != DosError::Ok) {
+    FailedOnList(code);
+    return false;
+  }
+  if (!fits) {
+    if (LetGoOfList()) ComplainNoRoom(count, adding);
+    return false;
+  }
+  // A failed copy closes the list: what is left to let go is the lock.
+  code = StartFlagListAddition();
+  if (code == DosError::Ok) return true;
+  FailedUnderLock(code);
+  return false;
 }
 
-void EndListAddition() {
-  SetFileInHand(kFlagListName);
-  CheckIo(FinishFlagListAddition());
-  UnlockFlagList();
+bool AddToList() {
+  // A failed addition closes both of its files: what is left to let go is the lock.
+  const DosError code = AddFlagToAddition();
+  if (code == DosError::Ok) return true;
+  FailedUnderLock(code);
+  return false;
 }
 
-void EndListAppend() {
-  SetFileInHand(kFlagListName);
-  CloseAppendedFlagList();
+bool EndListAddition() {
+  const DosError code = FinishFlagListAddition();
+  const DosError unlocked = UnlockFlagList();
+  return !ReportedFailure(code, kFlagListName) && !ReportedFailure(unlocked, kFlagListLockName);
 }
 
 // No list (and none to roll forward) holds no flags: a listing run in the wrong folder leaves
 // no list and no lock file behind there. Only TORVIK.NEW beside TORVIK.BAK is a list to roll
-// forward; a TORVIK.NEW alone is a partial copy, left alone. 1 for a list, 0 for none, -1
-// after a report.
-int ListFound() {
-  const int list = NameFound(kFlagListName);
-  if (list != 0) return list;
-  const int newList = NameFound(kFlagListNewName);
-  return newList == 1 ? NameFound(kFlagListBackupName) : newList;
+// forward; a TORVIK.NEW alone is a partial copy, left alone.
+NameLook ListFound() {
+  const NameLook list = NameFound(kFlagListName);
+  if (list != NameLook::Missing) return list;
+  const NameLook newList = NameFound(kFlagListNewName);
+  return newList == NameLook::Present ? NameFound(kFlagListBackupName) : newList;
 }

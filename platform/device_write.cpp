@@ -22,18 +22,26 @@ long long NowMs() {
 
 }  // namespace
 
-int DeviceWriteTimeoutMs() {
-  const char* text = std::getenv("TORVIK_WRITE_TIMEOUT");
-  if (text == nullptr || *text == '\0') return kDefaultTimeoutMs;
+bool WriteTimeoutFromText(const char* text, int* ms) {
   char* end = nullptr;
   const double seconds = std::strtod(text, &end);
-  // Beyond a day the bound means nothing more; anything unreadable gives the default.
-  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return kDefaultTimeoutMs;
-  const int ms = static_cast<int>(seconds * 1000);
-  return ms > 0 ? ms : 1;
+  // Beyond a day the bound means nothing more.
+  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return false;
+  const int whole = static_cast<int>(seconds * 1000);
+  *ms = whole > 0 ? whole : 1;
+  return true;
 }
 
-int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
+int DeviceWriteTimeoutMs() {
+  const char* text = std::getenv("TORVIK_WRITE_TIMEOUT");
+  int ms = 0;
+  // Unset, empty or not taken: the default.
+  if (text == nullptr || *text == '\0' || !WriteTimeoutFromText(text, &ms))
+    return kDefaultTimeoutMs;
+  return ms;
+}
+
+DosError WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
   *put = 0;
   // Non-blocking for the length of this write, so that a line with room for only some of the
   // bytes never holds the write beyond the deadline.
@@ -41,7 +49,7 @@ int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
   if (flags >= 0 && (flags & O_NONBLOCK) == 0) (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   const long long deadline = NowMs() + DeviceWriteTimeoutMs();
   const auto* bytes = static_cast<const char*>(buffer);
-  int code = kDosOk;
+  DosError code = DosError::Ok;
   while (*put < size) {
     const ssize_t n = write(fd, bytes + *put, size - *put);
     if (n > 0) {
@@ -56,7 +64,7 @@ int WriteWithinTimeout(int fd, const void* buffer, size_t size, size_t* put) {
     const long long left = deadline - NowMs();
     pollfd ready{fd, POLLOUT, 0};
     if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) == 0)) {
-      code = kDosWriteFault;
+      code = DosError::WriteFault;
       break;
     }
   }

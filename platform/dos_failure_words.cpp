@@ -17,7 +17,7 @@ char Described[48] = {};
 // The file a name reaches (links followed); false when it reaches none, or a device name.
 bool FileMode(std::string_view dosName, mode_t& mode) {
   static ResolvedName resolved;  // a host path; kept out of the stack
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (ResolveDosName(dosName, resolved) != DosError::Ok) return false;
   if (resolved.kind == DosNameKind::Device) return false;
   struct stat info {};
   if (stat(resolved.host, &info) != 0) return false;
@@ -25,36 +25,36 @@ bool FileMode(std::string_view dosName, mode_t& mode) {
   return true;
 }
 
-std::string_view CodeWords(int code) {
+std::string_view CodeWords(DosError code) {
   switch (code) {
-    case kDosFileNotFound:
+    case DosError::FileNotFound:
       return "not found";
-    case kDosPathNotFound:
+    case DosError::PathNotFound:
       return "path not found";
-    case kDosTooManyOpenFiles:
+    case DosError::TooManyOpenFiles:
       return "too many open files";
-    case kDosAccessDenied:
+    case DosError::AccessDenied:
       return "access denied";
-    case kDosShortRead:
+    case DosError::ShortRead:
       return "a record is cut short";
-    case kDosShortWrite:
+    case DosError::ShortWrite:
       return "disk full";
-    case kDosFileNotOpen:
+    case DosError::FileNotOpen:
       return "not open";
-    case kDosWriteProtected:
+    case DosError::WriteProtected:
       return "write-protected";
-    case kDosDriveNotReady:
+    case DosError::DriveNotReady:
       return "drive not ready";
-    case kDosWriteFault:
+    case DosError::WriteFault:
       return "write fault";
-    case kDosReadFault:
+    case DosError::ReadFault:
       return "read fault";
-    case kDosHardwareFailure:
+    case DosError::HardwareFailure:
       return "hardware failure";
     default:
       break;
   }
-  std::snprintf(Described, sizeof Described, "error %03d", code & 0xFFFF);
+  std::snprintf(Described, sizeof Described, "error %03d", DosErrorNumber(code) & 0xFFFF);
   return Described;
 }
 
@@ -71,10 +71,10 @@ std::string_view DosOddFileWords(std::string_view dosName) {
   return "not a regular file";
 }
 
-std::string_view DescribeDosFailure(int code, std::string_view dosName) {
+std::string_view DescribeDosFailure(DosError code, std::string_view dosName) {
   if (const std::string_view odd = DosOddFileWords(dosName); !odd.empty()) return odd;
   mode_t mode = 0;
-  if (code == kDosAccessDenied && FileMode(dosName, mode)) {
+  if (code == DosError::AccessDenied && FileMode(dosName, mode)) {
     // Read-only is the DOS attribute: the owner may read but not write. Anything else that
     // refuses access is the file's mode, or its owner, which the mode points at.
     const bool ownerMayRead = (mode & S_IRUSR) != 0;

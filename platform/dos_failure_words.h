@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // "not a regular file (a FIFO)", "(a directory)", "(a character device)", "(a block device)"
 // or "(a socket)" when the name reaches one of those (links followed); empty for a regular
 // file, a COM port or NUL, or a name that reaches nothing.
@@ -15,7 +17,7 @@ std::string_view DosOddFileWords(std::string_view dosName);
 // owner write bit stops it, otherwise "access denied (mode 640)" with the file's mode; else
 // the code's meaning ("not found", "disk full", ...) or "error NNN". The text stays valid
 // until the next call.
-std::string_view DescribeDosFailure(int code, std::string_view dosName);
+std::string_view DescribeDosFailure(DosError code, std::string_view dosName);
 
 // The DOS name that the last file operation worked on (opened, read, written, erased, ...),
 // so that a run-time error can name it. Empty before the first.

@@ -21,7 +21,7 @@ struct StoredFault {
   char name[kMaxFaultName];
   size_t nameLength;
   int skip;
-  int code;
+  DosError code;
   bool repeat;
 };
 
@@ -84,13 +84,13 @@ bool DosFaultSeamArmed() {
   return ActiveFaults > 0 || KillAtOperation > 0;
 }
 
-int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
+DosError TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
   DieWhenAsked();
   if (shortTransfer) *shortTransfer = false;
-  if (ActiveFaults == 0) return kDosOk;
+  if (ActiveFaults == 0) return DosError::Ok;
   // Every matching fault counts this call, also when an earlier one fires on it, so that
   // each fault's `skip` means the same however many faults are set.
-  int fired = kDosOk;
+  DosError fired = DosError::Ok;
   for (StoredFault& fault : Faults) {
     if (!fault.active || fault.op != op) continue;
     if (fault.nameLength > 0 && !SameNameCaseBlind(fault, name)) continue;
@@ -98,15 +98,15 @@ int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
       --fault.skip;
       continue;
     }
-    if (fired != kDosOk) continue;
+    if (fired != DosError::Ok) continue;
     if (!fault.repeat) {
       fault.active = false;
       --ActiveFaults;
     }
     fired = fault.code;
   }
-  const bool transfer = (op == DosOp::Read && fired == kDosShortRead) ||
-                        (op == DosOp::Write && fired == kDosShortWrite);
+  const bool transfer = (op == DosOp::Read && fired == DosError::ShortRead) ||
+                        (op == DosOp::Write && fired == DosError::ShortWrite);
   if (shortTransfer) *shortTransfer = transfer;
   return fired;
 }

@@ -3,8 +3,8 @@
 // A fault matches an operation and, when `name` is not empty, a DOS file name (case-blind; for
 // Read, Write, Seek, Size, Truncate and Close the name the file was opened with). The first
 // `skip` matching calls succeed; the next one fails, and the fault is used up (unless
-// `repeat`). For Read and Write, code kDosShortRead or kDosShortWrite means a short transfer
-// (half the bytes, reported as success) instead of an error.
+// `repeat`). For Read and Write, code DosError::ShortRead or DosError::ShortWrite means a short
+// transfer (half the bytes, reported as success) instead of an error.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ struct DosFault {
   DosOp op;
   std::string_view name;
   int skip;
-  int code;
+  DosError code;
   bool repeat = false;
 };
 
@@ -33,9 +33,9 @@ void ClearDosFaults();
 // program at each of its steps in turn; a shipped program has no way to turn it on.
 void SetDosKillAtOperation(long operation);
 
-// Called by the file layer: returns 0, or the code of a fault that fires now. `*shortTransfer`,
-// when given, is set for the short-transfer codes.
-[[nodiscard]] int TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
+// Called by the file layer: returns DosError::Ok, or the code of a fault that fires now.
+// `*shortTransfer`, when given, is set for the short-transfer codes.
+[[nodiscard]] DosError TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
 // False when no fault waits and no kill is set, as in every run outside the tests: a caller
 // that asks once per record (the flag list) may then skip asking.
 [[nodiscard]] bool DosFaultSeamArmed();

@@ -24,7 +24,7 @@
 
 namespace {
 
-int FromErrno(DosOp op) {
+DosError FromErrno(DosOp op) {
   return DosErrorFromErrno(errno, op);
 }
 
@@ -40,8 +40,8 @@ std::string_view NameOf(const DosFile& file) {
 
 // What every operation on an open file checks first: that it is open, and that no injected
 // fault fires.
-int CheckOpenFile(const DosFile& file, DosOp op) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+DosError CheckOpenFile(const DosFile& file, DosOp op) {
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   NoteDosName(NameOf(file));
   return TakeDosFault(op, NameOf(file));
 }
@@ -63,13 +63,13 @@ int Flags(DosAccess access) {
 // again, and a write gives up after the device write timeout. A directory is no device.
 // A device is a stream: when a plain file stands in for one (a capture of what a caller was
 // sent), each opening writes after what is already there, never over it.
-int OpenDevice(DosFile& file, const char* host, DosAccess access) {
+DosError OpenDevice(DosFile& file, const char* host, DosAccess access) {
   if (const int inherited = InheritedDescriptor(host); inherited >= 0) {
     const int fd = DuplicateInheritedPort(inherited);
     if (fd < 0) return FromErrno(DosOp::Open);
     file.fd = fd;
     file.device = true;
-    return kDosOk;
+    return DosError::Ok;
   }
   const int append = access == DosAccess::Read ? 0 : O_APPEND;
   const int fd = open(host, Flags(access) | append | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -77,36 +77,36 @@ int OpenDevice(DosFile& file, const char* host, DosAccess access) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return DosError::AccessDenied;
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file.fd = fd;
   file.device = true;
-  return kDosOk;
+  return DosError::Ok;
 }
 
 // Checks an open disk descriptor, opened without waiting: a directory is never a file, a FIFO
 // (or a socket) under a file's name is none either, since a read of it would wait for a writer
 // for ever, and a read-only file is not opened for writing. A file that passes waits again as
 // a file does.
-int CheckOpened(int fd, bool writing) {
+DosError CheckOpened(int fd, bool writing) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return FromErrno(DosOp::Open);
   if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-    return kDosAccessDenied;
+    return DosError::AccessDenied;
   }
-  if (writing && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
+  if (writing && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return DosError::AccessDenied;
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int Resolve(std::string_view dosName, ResolvedName& resolved) {
+DosError Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
 }
 
-int StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
+DosError StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
   file = DosFile{};
   Remember(file, dosName);
   NoteDosName(dosName);
@@ -119,32 +119,32 @@ bool DosIsOpen(const DosFile& file) {
   return file.fd >= 0;
 }
 
-int DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
-  int code = StartOpen(file, DosOp::Open, dosName);
-  if (code != kDosOk) return code;
+DosError DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
+  DosError code = StartOpen(file, DosOp::Open, dosName);
+  if (code != DosError::Ok) return code;
   ResolvedName resolved;
   code = Resolve(dosName, resolved);
-  if (code != kDosOk) return code;
+  if (code != DosError::Ok) return code;
   if (resolved.kind == DosNameKind::Device) return OpenDevice(file, resolved.host, access);
 
   // Without waiting: a FIFO opened for reading alone would wait for a writer.
   const int fd = open(resolved.host, Flags(access) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FromErrno(DosOp::Open);
   code = CheckOpened(fd, access != DosAccess::Read);
-  if (code != kDosOk) {
+  if (code != DosError::Ok) {
     close(fd);
     return code;
   }
   file.fd = fd;
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosCreate(DosFile& file, std::string_view dosName) {
-  int code = StartOpen(file, DosOp::Create, dosName);
-  if (code != kDosOk) return code;
+DosError DosCreate(DosFile& file, std::string_view dosName) {
+  DosError code = StartOpen(file, DosOp::Create, dosName);
+  if (code != DosError::Ok) return code;
   ResolvedName resolved;
   code = Resolve(dosName, resolved);
-  if (code != kDosOk) return code;
+  if (code != DosError::Ok) return code;
   if (resolved.kind == DosNameKind::Device) {
     return OpenDevice(file, resolved.host, DosAccess::ReadWrite);
   }
@@ -153,25 +153,25 @@ int DosCreate(DosFile& file, std::string_view dosName) {
   const int fd = open(resolved.host, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return FromErrno(DosOp::Create);
   code = CheckOpened(fd, true);
-  if (code == kDosOk && ftruncate(fd, 0) != 0) code = FromErrno(DosOp::Create);
-  if (code != kDosOk) {
+  if (code == DosError::Ok && ftruncate(fd, 0) != 0) code = FromErrno(DosOp::Create);
+  if (code != DosError::Ok) {
     close(fd);
     return code;
   }
   file.fd = fd;
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
+DosError DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
   *got = 0;
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   NoteDosName(NameOf(file));
   bool shortTransfer = false;
-  const int fault =
-      file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
+  const DosError fault =
+      file.faultsByRecord ? DosError::Ok : TakeDosFault(DosOp::Read, NameOf(file), &shortTransfer);
   if (shortTransfer) {
     size /= 2;
-  } else if (fault != kDosOk) {
+  } else if (fault != DosError::Ok) {
     return fault;
   }
   auto* bytes = static_cast<char*>(buffer);
@@ -186,19 +186,19 @@ int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
     // A device hands over what has arrived; only a disk file is read to the full count.
     if (file.device) break;
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
+DosError DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
   *put = 0;
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   NoteDosName(NameOf(file));
   bool shortTransfer = false;
-  const int fault =
-      file.faultsByRecord ? kDosOk : TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
+  const DosError fault =
+      file.faultsByRecord ? DosError::Ok : TakeDosFault(DosOp::Write, NameOf(file), &shortTransfer);
   if (shortTransfer) {
     size /= 2;
-  } else if (fault != kDosOk) {
+  } else if (fault != DosError::Ok) {
     return fault;
   }
   if (file.device) return WriteWithinTimeout(file.fd, buffer, size, put);
@@ -214,7 +214,7 @@ int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
     if (n == 0) break;
     *put += static_cast<size_t>(n);
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
 namespace {
@@ -229,46 +229,46 @@ void CatchFileSizeLimit() {
   sigaction(SIGXFSZ, &action, nullptr);
 }
 
-int DosSeek(DosFile& file, int64_t offset) {
-  const int check = CheckOpenFile(file, DosOp::Seek);
-  if (check != kDosOk) return check;
-  if (file.device) return kDosOk;
+DosError DosSeek(DosFile& file, int64_t offset) {
+  const DosError check = CheckOpenFile(file, DosOp::Seek);
+  if (check != DosError::Ok) return check;
+  if (file.device) return DosError::Ok;
   if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return FromErrno(DosOp::Seek);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosFileSize(DosFile& file, int64_t* size) {
+DosError DosFileSize(DosFile& file, int64_t* size) {
   *size = 0;
-  const int check = CheckOpenFile(file, DosOp::Size);
-  if (check != kDosOk) return check;
-  if (file.device) return kDosOk;
+  const DosError check = CheckOpenFile(file, DosOp::Size);
+  if (check != DosError::Ok) return check;
+  if (file.device) return DosError::Ok;
   struct stat info {};
   if (fstat(file.fd, &info) != 0) return FromErrno(DosOp::Size);
   *size = static_cast<int64_t>(info.st_size);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosTruncate(DosFile& file, int64_t size) {
-  const int check = CheckOpenFile(file, DosOp::Truncate);
-  if (check != kDosOk) return check;
-  if (file.device) return kDosOk;
+DosError DosTruncate(DosFile& file, int64_t size) {
+  const DosError check = CheckOpenFile(file, DosOp::Truncate);
+  if (check != DosError::Ok) return check;
+  if (file.device) return DosError::Ok;
   if (ftruncate(file.fd, static_cast<off_t>(size)) != 0) return FromErrno(DosOp::Truncate);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosClose(DosFile& file) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+DosError DosClose(DosFile& file) {
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   NoteDosName(NameOf(file));
-  const int fault = TakeDosFault(DosOp::Close, NameOf(file));
+  const DosError fault = TakeDosFault(DosOp::Close, NameOf(file));
   const int fd = file.fd;
   file.fd = -1;
   file.device = false;
   // The descriptor is gone even when the close fails (an injected fault included); EINTR is
   // not retried, since Linux has closed the descriptor by then.
   const int closed = close(fd);
-  if (fault != kDosOk) return fault;
+  if (fault != DosError::Ok) return fault;
   if (closed != 0 && errno != EINTR) return FromErrno(DosOp::Close);
-  return kDosOk;
+  return DosError::Ok;
 }
 
 void DosStartWriting(const DosFile& file) {
@@ -277,10 +277,10 @@ void DosStartWriting(const DosFile& file) {
   (void)sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-int DosCommit(DosFile& file) {
-  const int check = CheckOpenFile(file, DosOp::Commit);
-  if (check != kDosOk) return check;
-  if (file.device) return kDosOk;
+DosError DosCommit(DosFile& file) {
+  const DosError check = CheckOpenFile(file, DosOp::Commit);
+  if (check != DosError::Ok) return check;
+  if (file.device) return DosError::Ok;
   if (fsync(file.fd) != 0) return FromErrno(DosOp::Commit);
-  return kDosOk;
+  return DosError::Ok;
 }

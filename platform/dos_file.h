@@ -1,5 +1,5 @@
-// DOS file operations on Linux. Every call returns a DOS error code (kDosOk on success), never
-// errno. The read-only attribute is the owner write bit, enforced here for root too.
+// DOS file operations on Linux. Every call returns a DOS error code (DosError::Ok on success),
+// never errno. The read-only attribute is the owner write bit, enforced here for root too.
 #pragma once
 
 #include <cstddef>
@@ -22,29 +22,29 @@ struct DosFile {
 bool DosIsOpen(const DosFile& file);
 
 // Opens an existing file (or a device). ReadWrite or Write on a read-only file gives 5.
-[[nodiscard]] int DosOpen(DosFile& file, std::string_view dosName, DosAccess access);
+[[nodiscard]] DosError DosOpen(DosFile& file, std::string_view dosName, DosAccess access);
 // Creates a file empty, or truncates an existing one, and opens it for reading and writing.
 // A read-only existing file gives 5. A device is opened without truncation.
-[[nodiscard]] int DosCreate(DosFile& file, std::string_view dosName);
+[[nodiscard]] DosError DosCreate(DosFile& file, std::string_view dosName);
 // Reads up to `size` bytes; *got tells how many. End of file is not an error (*got = 0).
-[[nodiscard]] int DosRead(DosFile& file, void* buffer, size_t size, size_t* got);
+[[nodiscard]] DosError DosRead(DosFile& file, void* buffer, size_t size, size_t* got);
 // Writes `size` bytes; *put tells how many were stored. A full disk is a short count with
-// kDosOk, as on DOS: the caller turns it into 101.
-[[nodiscard]] int DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put);
-[[nodiscard]] int DosSeek(DosFile& file, int64_t offset);
-[[nodiscard]] int DosFileSize(DosFile& file, int64_t* size);
-[[nodiscard]] int DosTruncate(DosFile& file, int64_t size);
-[[nodiscard]] int DosClose(DosFile& file);
+// DosError::Ok, as on DOS: the caller turns it into 101.
+[[nodiscard]] DosError DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put);
+[[nodiscard]] DosError DosSeek(DosFile& file, int64_t offset);
+[[nodiscard]] DosError DosFileSize(DosFile& file, int64_t* size);
+[[nodiscard]] DosError DosTruncate(DosFile& file, int64_t size);
+[[nodiscard]] DosError DosClose(DosFile& file);
 // Erases a file; a read-only file gives 5, a missing one 2.
-[[nodiscard]] int DosErase(std::string_view dosName);
+[[nodiscard]] DosError DosErase(std::string_view dosName);
 // Renames; never replaces an existing target (5).
-[[nodiscard]] int DosRename(std::string_view from, std::string_view to);
+[[nodiscard]] DosError DosRename(std::string_view from, std::string_view to);
 // Gives an existing file a second name; never replaces an existing target (5). Both names then
 // stand for the same bytes until one of them is replaced.
-[[nodiscard]] int DosLink(std::string_view from, std::string_view to);
+[[nodiscard]] DosError DosLink(std::string_view from, std::string_view to);
 // Renames `from` to `to` in one step, taking the place of an existing `to`: there is no moment
 // at which `to` is missing. A read-only target is replaced as well (as a rename over it would).
-[[nodiscard]] int DosReplace(std::string_view from, std::string_view to);
+[[nodiscard]] DosError DosReplace(std::string_view from, std::string_view to);
 // Starts writing what was written so far to the disk, without waiting for it: a long file
 // written in blocks then flushes (DosCommit) in less time. Nothing is reported; a device is
 // left alone.
@@ -55,15 +55,15 @@ void DosStartWriting(const DosFile& file);
 // start-up; the programs it starts get the signal's usual effect.
 void CatchFileSizeLimit();
 // Flushes what was written to the file to the disk (DOS's commit); a device needs none.
-[[nodiscard]] int DosCommit(DosFile& file);
+[[nodiscard]] DosError DosCommit(DosFile& file);
 // Flushes the directory that holds `dosName` (its entries: creations, renames, links).
-[[nodiscard]] int DosCommitDirectory(std::string_view dosName);
+[[nodiscard]] DosError DosCommitDirectory(std::string_view dosName);
 // True when a file or directory of that name exists (case-blind), without opening it.
 bool DosFileExists(std::string_view dosName);
 // The same look, with its answer as a DOS code: 0 when the name exists, 2 (or 3 for a path
 // that is not there) when it does not, any other code when the look itself failed. It asks
 // the fault table first (Find), which DosFileExists does not.
-[[nodiscard]] int DosFileStatus(std::string_view dosName);
+[[nodiscard]] DosError DosFileStatus(std::string_view dosName);
 // True when the name itself is a symbolic link (to anything, or to nothing).
 bool DosIsSymbolicLink(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).

@@ -17,59 +17,59 @@
 
 namespace {
 
-int FromErrno(DosOp op) {
+DosError FromErrno(DosOp op) {
   return DosErrorFromErrno(errno, op);
 }
 
 // What an operation on a name does first: asks the fault table, then resolves the name.
-int StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
+DosError StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
   NoteDosName(dosName);
-  const int code = TakeDosFault(op, dosName);
-  return code != kDosOk ? code : ResolveDosName(dosName, resolved);
+  const DosError code = TakeDosFault(op, dosName);
+  return code != DosError::Ok ? code : ResolveDosName(dosName, resolved);
 }
 
 // What a rename, link or replace does first: asks the fault table (by the source's name), then
 // resolves both names; neither may be a device.
-int StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
-                  ResolvedName& target) {
+DosError StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
+                       ResolvedName& target) {
   NoteDosName(from);
-  int code = TakeDosFault(op, from);
-  if (code == kDosOk) code = ResolveDosName(from, source);
-  if (code == kDosOk) code = ResolveDosName(to, target);
-  if (code != kDosOk) return code;
+  DosError code = TakeDosFault(op, from);
+  if (code == DosError::Ok) code = ResolveDosName(from, source);
+  if (code == DosError::Ok) code = ResolveDosName(to, target);
+  if (code != DosError::Ok) return code;
   if (source.kind == DosNameKind::Device || target.kind == DosNameKind::Device) {
-    return kDosAccessDenied;
+    return DosError::AccessDenied;
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 }  // namespace
 
-int DosErase(std::string_view dosName) {
+DosError DosErase(std::string_view dosName) {
   ResolvedName resolved;
-  const int code = StartOneName(DosOp::Erase, dosName, resolved);
-  if (code != kDosOk) return code;
-  if (resolved.kind == DosNameKind::Device) return kDosAccessDenied;
+  const DosError code = StartOneName(DosOp::Erase, dosName, resolved);
+  if (code != DosError::Ok) return code;
+  if (resolved.kind == DosNameKind::Device) return DosError::AccessDenied;
   struct stat info {};
   if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Erase);
-  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
-  if (S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return kDosAccessDenied;
+  if (S_ISDIR(info.st_mode)) return DosError::AccessDenied;
+  if (S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return DosError::AccessDenied;
   if (unlink(resolved.host) != 0) return FromErrno(DosOp::Erase);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosRename(std::string_view from, std::string_view to) {
+DosError DosRename(std::string_view from, std::string_view to) {
   ResolvedName source;
   ResolvedName target;
-  const int code = StartTwoNames(DosOp::Rename, from, to, source, target);
-  if (code != kDosOk) return code;
+  const DosError code = StartTwoNames(DosOp::Rename, from, to, source, target);
+  if (code != DosError::Ok) return code;
   struct stat info {};
   if (lstat(source.host, &info) != 0) return FromErrno(DosOp::Rename);
   // The target resolves to an existing file also when only its case differs: DOS sees the
   // same name, and a rename never replaces.
-  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+  if (lstat(target.host, &info) == 0) return DosError::AccessDenied;
 
   if (renameat2(AT_FDCWD, source.host, AT_FDCWD, target.host, RENAME_NOREPLACE) == 0) {
-    return kDosOk;
+    return DosError::Ok;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FromErrno(DosOp::Rename);
   // A file system without RENAME_NOREPLACE: link refuses an existing target just as well.
@@ -79,34 +79,34 @@ int DosRename(std::string_view from, std::string_view to) {
     (void)unlink(target.host);
     return DosErrorFromErrno(saved, DosOp::Rename);
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosLink(std::string_view from, std::string_view to) {
+DosError DosLink(std::string_view from, std::string_view to) {
   ResolvedName source;
   ResolvedName target;
-  const int code = StartTwoNames(DosOp::Link, from, to, source, target);
-  if (code != kDosOk) return code;
+  const DosError code = StartTwoNames(DosOp::Link, from, to, source, target);
+  if (code != DosError::Ok) return code;
   struct stat info {};
-  if (lstat(target.host, &info) == 0) return kDosAccessDenied;
+  if (lstat(target.host, &info) == 0) return DosError::AccessDenied;
   if (link(source.host, target.host) != 0) return FromErrno(DosOp::Link);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosReplace(std::string_view from, std::string_view to) {
+DosError DosReplace(std::string_view from, std::string_view to) {
   ResolvedName source;
   ResolvedName target;
-  const int code = StartTwoNames(DosOp::Replace, from, to, source, target);
-  if (code != kDosOk) return code;
+  const DosError code = StartTwoNames(DosOp::Replace, from, to, source, target);
+  if (code != DosError::Ok) return code;
   if (rename(source.host, target.host) != 0) return FromErrno(DosOp::Replace);
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosCommitDirectory(std::string_view dosName) {
+DosError DosCommitDirectory(std::string_view dosName) {
   ResolvedName resolved;
-  const int code = StartOneName(DosOp::Commit, dosName, resolved);
-  if (code != kDosOk) return code;
-  if (resolved.kind == DosNameKind::Device) return kDosOk;
+  const DosError code = StartOneName(DosOp::Commit, dosName, resolved);
+  if (code != DosError::Ok) return code;
+  if (resolved.kind == DosNameKind::Device) return DosError::Ok;
   // The directory is the host path up to its last '/', or the working directory.
   char* slash = std::strrchr(resolved.host, '/');
   if (slash == resolved.host) {
@@ -124,28 +124,28 @@ int DosCommitDirectory(std::string_view dosName) {
   // Some file systems cannot flush a directory on its own (EINVAL): their entries go with the
   // files, and nothing more can be done.
   if (synced != 0 && saved != EINVAL) return DosErrorFromErrno(saved, DosOp::Commit);
-  return kDosOk;
+  return DosError::Ok;
 }
 
 namespace {
 
 // Whether a name reaches anything: 0 for a file, a directory or a device, 2 or 3 for nothing,
 // another code when the look itself fails. With `faults` the fault table is asked first.
-int Existence(std::string_view dosName, bool faults) {
+DosError Existence(std::string_view dosName, bool faults) {
   ResolvedName resolved;
-  const int code =
+  const DosError code =
       faults ? StartOneName(DosOp::Find, dosName, resolved) : ResolveDosName(dosName, resolved);
-  if (code != kDosOk) return code;
-  if (resolved.kind == DosNameKind::Device) return kDosOk;
+  if (code != DosError::Ok) return code;
+  if (resolved.kind == DosNameKind::Device) return DosError::Ok;
   struct stat info {};
   if (lstat(resolved.host, &info) != 0) return FromErrno(DosOp::Find);
-  return kDosOk;
+  return DosError::Ok;
 }
 
 // The file a name reaches (links followed); false when it reaches none or a device.
 bool FileIdentity(std::string_view dosName, struct stat& info) {
   ResolvedName resolved;
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (ResolveDosName(dosName, resolved) != DosError::Ok) return false;
   if (resolved.kind == DosNameKind::Device) return false;
   return stat(resolved.host, &info) == 0;
 }
@@ -153,16 +153,16 @@ bool FileIdentity(std::string_view dosName, struct stat& info) {
 }  // namespace
 
 bool DosFileExists(std::string_view dosName) {
-  return Existence(dosName, false) == kDosOk;
+  return Existence(dosName, false) == DosError::Ok;
 }
 
-int DosFileStatus(std::string_view dosName) {
+DosError DosFileStatus(std::string_view dosName) {
   return Existence(dosName, true);
 }
 
 bool DosIsSymbolicLink(std::string_view dosName) {
   ResolvedName resolved;
-  if (ResolveDosName(dosName, resolved) != kDosOk) return false;
+  if (ResolveDosName(dosName, resolved) != DosError::Ok) return false;
   if (resolved.kind == DosNameKind::Device) return false;
   struct stat info {};
   return lstat(resolved.host, &info) == 0 && S_ISLNK(info.st_mode);

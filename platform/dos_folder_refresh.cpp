@@ -7,7 +7,7 @@
 
 #include "platform/dos_error.h"
 
-int DosRefreshWorkingDirectory() {
+DosError DosRefreshWorkingDirectory() {
   // AT_STATX_FORCE_SYNC makes an NFS client fetch the attributes (GETATTR) even when its cached
   // ones are still within their time; a changed change attribute of a directory then makes
   // every cached name below it be looked up again. The fields asked for are ones that it
@@ -16,5 +16,5 @@ int DosRefreshWorkingDirectory() {
   if (statx(AT_FDCWD, ".", AT_STATX_FORCE_SYNC, STATX_CTIME | STATX_MTIME, &folder) != 0) {
     return DosErrorFromErrno(errno, DosOp::Find);
   }
-  return kDosOk;
+  return DosError::Ok;
 }

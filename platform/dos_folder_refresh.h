@@ -5,8 +5,10 @@
 // name they open, create, link or rename under the lock is the one the folder holds now.
 #pragma once
 
+#include "platform/dos_error.h"
+
 // Asks for the working directory's attributes from the disk or the server, past any cached
 // copy: a client that then sees the folder changed forgets the names it remembered in it, and
 // the next look-up of each asks the server. A local file system answers from memory; nothing
-// is written. Returns kDosOk or the DOS code of the failed look.
-[[nodiscard]] int DosRefreshWorkingDirectory();
+// is written. Returns Ok or the DOS code of the failed look.
+[[nodiscard]] DosError DosRefreshWorkingDirectory();

@@ -19,14 +19,14 @@ struct flock Described(DosLockKind kind, DosLockRange range) {
   return lock;
 }
 
-int TakeLock(DosFile& file, DosLockKind kind, DosLockRange range, int command) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
-  const int fault = TakeDosFault(DosOp::Lock, file.name);
-  if (fault != kDosOk) return fault;
+DosError TakeLock(DosFile& file, DosLockKind kind, DosLockRange range, int command) {
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
+  const DosError fault = TakeDosFault(DosOp::Lock, file.name);
+  if (fault != DosError::Ok) return fault;
   struct flock lock = Described(kind, range);
-  if (fcntl(file.fd, command, &lock) == 0) return kDosOk;
+  if (fcntl(file.fd, command, &lock) == 0) return DosError::Ok;
   // Held elsewhere (a try), or a wake-up that cut the wait short: not taken yet.
-  if (errno == EAGAIN || errno == EACCES || errno == EINTR) return kDosLockViolation;
+  if (errno == EAGAIN || errno == EACCES || errno == EINTR) return DosError::LockViolation;
   return DosErrorFromErrno(errno, DosOp::Lock);
 }
 
@@ -43,28 +43,28 @@ void SetTimer(int milliseconds) {
 
 }  // namespace
 
-int DosTryLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+DosError DosTryLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   return TakeLock(file, kind, range, F_OFD_SETLK);
 }
 
-int DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+DosError DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   return TakeLock(file, kind, range, F_OFD_SETLKW);
 }
 
-int DosUnlock(DosFile& file, DosLockRange range) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+DosError DosUnlock(DosFile& file, DosLockRange range) {
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   struct flock lock = Described(DosLockKind::Shared, range);
   lock.l_type = F_UNLCK;
   while (fcntl(file.fd, F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return DosErrorFromErrno(errno, DosOp::Lock);
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int DosPassLockToChildren(DosFile& file) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+DosError DosPassLockToChildren(DosFile& file) {
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   if (fcntl(file.fd, F_SETFD, 0) != 0) return DosErrorFromErrno(errno, DosOp::Lock);
-  return kDosOk;
+  return DosError::Ok;
 }
 
 void DosStartLockWakeUps(int milliseconds) {

@@ -19,20 +19,20 @@ struct DosLockRange {
   int64_t length = 1;
 };
 
-// Tries once to take the lock: kDosOk when this program now holds it, kDosLockViolation when
-// another open file holds a lock that conflicts with it, another code when the file cannot be
+// Tries once to take the lock: DosError::Ok when this program now holds it, DosError::LockViolation
+// when another open file holds a lock that conflicts with it, another code when the file cannot be
 // locked.
-[[nodiscard]] int DosTryLock(DosFile& file, DosLockKind kind, DosLockRange range);
-// Waits in the kernel until the lock is taken: kDosOk, or kDosLockViolation when a signal cut
-// the wait short before it was (DosStartLockWakeUps sends one now and then), or another code
-// when the file cannot be locked.
-[[nodiscard]] int DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range);
+[[nodiscard]] DosError DosTryLock(DosFile& file, DosLockKind kind, DosLockRange range);
+// Waits in the kernel until the lock is taken: DosError::Ok, or DosError::LockViolation when a
+// signal cut the wait short before it was (DosStartLockWakeUps sends one now and then), or another
+// code when the file cannot be locked.
+[[nodiscard]] DosError DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range);
 // Lets go of the range; the file stays open.
-[[nodiscard]] int DosUnlock(DosFile& file, DosLockRange range);
+[[nodiscard]] DosError DosUnlock(DosFile& file, DosLockRange range);
 // Makes the open file, and with it its locks, pass to the programs started from now on: a
 // program killed while a child of its works on what the lock guards leaves the lock held until
 // that child ends too.
-[[nodiscard]] int DosPassLockToChildren(DosFile& file);
+[[nodiscard]] DosError DosPassLockToChildren(DosFile& file);
 
 // Wakes this program every `milliseconds` with a signal that cuts a wait for a lock short, so
 // that a waiting program can look at the clock and its keyboard; DosStopLockWakeUps ends them.

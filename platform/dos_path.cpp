@@ -70,22 +70,22 @@ bool CopyHost(const char* source, char* host, size_t capacity) {
 
 // Where the name starts in the host file system: a mapped drive's folder, the root for a
 // leading separator, or the working directory. Advances `rest` past the prefix.
-int StartOfName(std::string_view& rest, HostPath& path) {
+DosError StartOfName(std::string_view& rest, HostPath& path) {
   if (rest.size() >= 2 && rest[1] == ':') {
     const char letter = DosUpper(rest[0]);
-    if (letter < 'A' || letter > 'Z') return kDosPathNotFound;
+    if (letter < 'A' || letter > 'Z') return DosError::PathNotFound;
     char variable[] = "TORVIK_DRIVE_X";
     variable[sizeof variable - 2] = letter;
     const char* folder = std::getenv(variable);
-    if (!folder || !*folder) return kDosPathNotFound;
-    if (!Append(path, folder)) return kDosPathNotFound;
+    if (!folder || !*folder) return DosError::PathNotFound;
+    if (!Append(path, folder)) return DosError::PathNotFound;
     rest.remove_prefix(2);
-    return kDosOk;
+    return DosError::Ok;
   }
   if (!rest.empty() && IsSeparator(rest[0])) {
     Append(path, "/");
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
 }  // namespace
@@ -104,20 +104,20 @@ bool DosDeviceHost(std::string_view dosName, char* host, size_t capacity) {
   return CopyHost(fallback, host, capacity);
 }
 
-int ResolveDosName(std::string_view dosName, ResolvedName& out) {
+DosError ResolveDosName(std::string_view dosName, ResolvedName& out) {
   out.host[0] = '\0';
   out.kind = DosNameKind::File;
-  if (dosName.empty()) return kDosFileNotFound;
+  if (dosName.empty()) return DosError::FileNotFound;
   // A device name wins in any directory, with any extension.
   if (DosDeviceHost(dosName, out.host, sizeof out.host)) {
     out.kind = DosNameKind::Device;
-    return kDosOk;
+    return DosError::Ok;
   }
 
   HostPath path{out.host, 0};
   std::string_view rest = dosName;
-  const int start = StartOfName(rest, path);
-  if (start != kDosOk) return start;
+  const DosError start = StartOfName(rest, path);
+  if (start != DosError::Ok) return start;
 
   while (!rest.empty()) {
     size_t end = 0;
@@ -129,10 +129,10 @@ int ResolveDosName(std::string_view dosName, ResolvedName& out) {
     if (component.empty()) continue;
 
     const size_t parentLength = path.length;
-    if (!AppendComponent(path, component)) return kDosPathNotFound;
+    if (!AppendComponent(path, component)) return DosError::PathNotFound;
     bool isDirectory = false;
     if (Exists(path.text, &isDirectory)) {
-      if (!last && !isDirectory) return kDosPathNotFound;
+      if (!last && !isDirectory) return DosError::PathNotFound;
       continue;
     }
     // Not there exactly: try the directory case-blind.
@@ -141,16 +141,17 @@ int ResolveDosName(std::string_view dosName, ResolvedName& out) {
     const bool found = FindCaseBlindEntry(path.text, component, match);
     path.length = parentLength;
     if (found) {
-      if (!AppendComponent(path, match)) return kDosPathNotFound;
-      if (!last && (!Exists(path.text, &isDirectory) || !isDirectory)) return kDosPathNotFound;
+      if (!AppendComponent(path, match)) return DosError::PathNotFound;
+      if (!last && (!Exists(path.text, &isDirectory) || !isDirectory))
+        return DosError::PathNotFound;
       continue;
     }
     // Missing: a directory on the way is an error; a last component is the name to create.
-    if (!last) return kDosPathNotFound;
-    if (!AppendComponent(path, component)) return kDosPathNotFound;
+    if (!last) return DosError::PathNotFound;
+    if (!AppendComponent(path, component)) return DosError::PathNotFound;
   }
   if (path.length == 0) Append(path, ".");
-  return kDosOk;
+  return DosError::Ok;
 }
 
 bool FindCaseBlindEntry(const char* directory, std::string_view component, char (&best)[256],

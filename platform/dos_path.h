@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 constexpr size_t kHostPathMax = 4096;
 
 enum class DosNameKind { File, Device };
@@ -21,10 +23,10 @@ struct ResolvedName {
 
 // Resolves an existing file or directory, or, when the last component does not exist, the
 // path at which a new file of that name (as given, case kept) would be created. Returns
-// kDosOk, or kDosPathNotFound when a directory on the way is missing or a drive is unmapped
-// (kDosFileNotFound for an empty name).
-// A missing last component is no error here: the open that follows reports it.
-[[nodiscard]] int ResolveDosName(std::string_view dosName, ResolvedName& out);
+// DosError::Ok, or DosError::PathNotFound when a directory on the way is missing or a drive is
+// unmapped (DosError::FileNotFound for an empty name). A missing last component is no error here:
+// the open that follows reports it.
+[[nodiscard]] DosError ResolveDosName(std::string_view dosName, ResolvedName& out);
 
 // The host device for COM1..COM4 (TORVIK_COM1..TORVIK_COM4, default /dev/ttyS0../dev/ttyS3)
 // and NUL (/dev/null). Returns false when the name is not a device name.

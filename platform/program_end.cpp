@@ -38,11 +38,12 @@ uint32_t CodeLocation(void* returnAddress) {
   return static_cast<uint32_t>(call - base);
 }
 
-[[noreturn]] void RunErrorAt(int code, uint32_t location) {
+[[noreturn]] void RunErrorAt(DosError code, uint32_t location) {
+  const int number = DosErrorNumber(code);
   RunEndHandler();
   std::fflush(stdout);
   std::fflush(stderr);
-  if (ExitHook) ExitHook(code, true, location);
+  if (ExitHook) ExitHook(number, true, location);
   char line[40];
   FormatRunErrorLine(line, code, location);
   if (ErrorCopy) ErrorCopy(code, line);
@@ -56,7 +57,7 @@ uint32_t CodeLocation(void* returnAddress) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  _exit(code & 0xFF);
+  _exit(number & 0xFF);
 }
 
 }  // namespace
@@ -79,15 +80,16 @@ void EndProgram(int status) {
   std::exit(status);
 }
 
-__attribute__((noinline)) void RunError(int code) {
+__attribute__((noinline)) void RunError(DosError code) {
   RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
 }
 
-__attribute__((noinline)) void CheckIo(int code) {
-  if (code != 0) RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
+__attribute__((noinline)) void CheckIo(DosError code) {
+  if (code != DosError::Ok) RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
 }
 
-void FormatRunErrorLine(char (&line)[40], int code, uint32_t location) {
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code & 0xFFFF,
-                static_cast<unsigned>(location >> 16), static_cast<unsigned>(location & 0xFFFF));
+void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location) {
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.",
+                DosErrorNumber(code) & 0xFFFF, static_cast<unsigned>(location >> 16),
+                static_cast<unsigned>(location & 0xFFFF));
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/dos_error.h"
+
 // The console registers the routine that brings the terminal up to date and restores it; both
 // ends call it first.
 void SetProgramEndHandler(void (*handler)());
@@ -14,17 +16,17 @@ void SetProgramEndHandler(void (*handler)());
 // output, "Runtime error NNN at SSSS:OOOO.", and exit status `code`. The location is the
 // offset, in the executable, of the call of RunError (SSSS the high 16 bits, OOOO the low):
 // `addr2line -e PROGRAM 0xSSSSOOOO` names the line.
-[[noreturn]] void RunError(int code);
-// Raises a run-time error when `code` is not kDosOk; the location is this call's caller.
-void CheckIo(int code);
+[[noreturn]] void RunError(DosError code);
+// Raises a run-time error when `code` is not DosError::Ok; the location is this call's caller.
+void CheckIo(DosError code);
 
 // The report line RunError would print, for a given code and location offset, without its
 // line end.
-void FormatRunErrorLine(char (&line)[40], int code, uint32_t location);
+void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location);
 
 // A copy of the run-time error report, made just before the report line is written: `code`
 // and the line, without its line end. The console installs one for a screen nobody sees.
-using RunErrorCopy = void (*)(int code, const char* report);
+using RunErrorCopy = void (*)(DosError code, const char* report);
 void SetRunErrorCopy(RunErrorCopy copy);
 
 // Tests install a hook that is called instead of exiting (it must not return: throw).

@@ -72,6 +72,10 @@ void RestoreAtExit() {
 
 }  // namespace
 
+bool TurnsTerminalOff(const char* setting) {
+  return std::strcmp(setting, "none") == 0;
+}
+
 bool TerminalOpen() {
   if (Terminal.fd >= 0) return true;
   // Ctrl-Break from outside is watched with or without a terminal: without a handler the
@@ -81,7 +85,7 @@ bool TerminalOpen() {
   Catch(SIGTERM, &OnBreakSignal);
   Catch(SIGHUP, &OnBreakSignal);
   const char* mode = std::getenv("TORVIK_CONSOLE");
-  if (mode && std::strcmp(mode, "none") == 0) return false;
+  if (mode && TurnsTerminalOff(mode)) return false;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   if (tcgetattr(fd, &Terminal.saved) != 0) {

@@ -12,6 +12,9 @@
 // signals from keys, no output post-processing) and installs a SIGWINCH handler that flags a
 // resize. Returns false when absent.
 bool TerminalOpen();
+// The one reading of TORVIK_CONSOLE: true when `setting` turns the terminal off, which only
+// "none" does (in small letters); any other value leaves the terminal on.
+bool TurnsTerminalOff(const char* setting);
 // Rows and columns as the terminal reports them (25 x 80 when absent or unknown).
 void TerminalSize(int* columns, int* rows);
 void TerminalWrite(const char* bytes, size_t size);

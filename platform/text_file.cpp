@@ -20,24 +20,24 @@ void Reset(TextFile& text, bool writing) {
   text.len = 0;
 }
 
-int CheckReading(const TextFile& text) {
-  if (!DosIsOpen(text.file)) return kDosFileNotOpen;
-  return text.writing ? kDosNotOpenForInput : kDosOk;
+DosError CheckReading(const TextFile& text) {
+  if (!DosIsOpen(text.file)) return DosError::FileNotOpen;
+  return text.writing ? DosError::NotOpenForInput : DosError::Ok;
 }
 
-int CheckWriting(const TextFile& text) {
-  if (!DosIsOpen(text.file)) return kDosFileNotOpen;
-  return text.writing ? kDosOk : kDosNotOpenForOutput;
+DosError CheckWriting(const TextFile& text) {
+  if (!DosIsOpen(text.file)) return DosError::FileNotOpen;
+  return text.writing ? DosError::Ok : DosError::NotOpenForOutput;
 }
 
 // Makes the next character available. *available is false once the text has ended; a Ctrl-Z
 // ends it for good, and nothing after it is ever read.
-int Peek(TextFile& text, bool* available) {
+DosError Peek(TextFile& text, bool* available) {
   *available = false;
   if (text.pos == text.len && !text.ended) {
     size_t got = 0;
-    const int code = DosRead(text.file, text.buffer, sizeof text.buffer, &got);
-    if (code != kDosOk) return code;
+    const DosError code = DosRead(text.file, text.buffer, sizeof text.buffer, &got);
+    if (code != DosError::Ok) return code;
     text.pos = 0;
     text.len = got;
     if (got == 0) text.ended = true;
@@ -47,122 +47,122 @@ int Peek(TextFile& text, bool* available) {
     text.pos = text.len = 0;
   }
   *available = text.pos < text.len;
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int Flush(TextFile& text) {
-  if (text.len == 0) return kDosOk;
+DosError Flush(TextFile& text) {
+  if (text.len == 0) return DosError::Ok;
   size_t put = 0;
-  const int code = DosWrite(text.file, text.buffer, text.len, &put);
+  const DosError code = DosWrite(text.file, text.buffer, text.len, &put);
   const size_t asked = text.len;
   text.len = 0;
-  if (code != kDosOk) return code;
-  return put == asked ? kDosOk : kDosShortWrite;
+  if (code != DosError::Ok) return code;
+  return put == asked ? DosError::Ok : DosError::ShortWrite;
 }
 
 // Cuts an end-of-file mark found in the last 128 bytes, and everything after it, then leaves
 // the position at the (new) end.
-int TrimEndMark(DosFile& file) {
+DosError TrimEndMark(DosFile& file) {
   int64_t size = 0;
-  int code = DosFileSize(file, &size);
-  if (code != kDosOk) return code;
+  DosError code = DosFileSize(file, &size);
+  if (code != DosError::Ok) return code;
   const int64_t start = size > kAppendTail ? size - kAppendTail : 0;
   unsigned char tail[kAppendTail];
   size_t got = 0;
-  if ((code = DosSeek(file, start)) != kDosOk) return code;
-  if ((code = DosRead(file, tail, static_cast<size_t>(size - start), &got)) != kDosOk) {
+  if ((code = DosSeek(file, start)) != DosError::Ok) return code;
+  if ((code = DosRead(file, tail, static_cast<size_t>(size - start), &got)) != DosError::Ok) {
     return code;
   }
   const void* mark = std::memchr(tail, kEndOfText, got);
   if (mark) {
     size = start + (static_cast<const unsigned char*>(mark) - tail);
-    if ((code = DosTruncate(file, size)) != kDosOk) return code;
+    if ((code = DosTruncate(file, size)) != DosError::Ok) return code;
   }
   return DosSeek(file, size);
 }
 
 }  // namespace
 
-int TextOpenRead(TextFile& text, std::string_view dosName) {
+DosError TextOpenRead(TextFile& text, std::string_view dosName) {
   Reset(text, false);
   return DosOpen(text.file, dosName, DosAccess::Read);
 }
 
-int TextCreate(TextFile& text, std::string_view dosName) {
+DosError TextCreate(TextFile& text, std::string_view dosName) {
   Reset(text, true);
   return DosCreate(text.file, dosName);
 }
 
-int TextAppend(TextFile& text, std::string_view dosName) {
+DosError TextAppend(TextFile& text, std::string_view dosName) {
   Reset(text, true);
   // A device is only written; a disk file is read too, for its end-of-file mark.
   char host[kHostPathMax];
   if (DosDeviceHost(dosName, host, sizeof host)) {
     return DosOpen(text.file, dosName, DosAccess::Write);
   }
-  int code = DosOpen(text.file, dosName, DosAccess::ReadWrite);
-  if (code != kDosOk) return code;
+  DosError code = DosOpen(text.file, dosName, DosAccess::ReadWrite);
+  if (code != DosError::Ok) return code;
   code = TrimEndMark(text.file);
-  if (code != kDosOk) (void)DosClose(text.file);
+  if (code != DosError::Ok) (void)DosClose(text.file);
   return code;
 }
 
-int TextReadLine(TextFile& text, char* out, int capacity, int* length) {
+DosError TextReadLine(TextFile& text, char* out, int capacity, int* length) {
   *length = 0;
-  int code = CheckReading(text);
-  if (code != kDosOk) return code;
+  DosError code = CheckReading(text);
+  if (code != DosError::Ok) return code;
   for (;;) {
     bool available = false;
-    if ((code = Peek(text, &available)) != kDosOk) return code;
-    if (!available) return kDosOk;
+    if ((code = Peek(text, &available)) != DosError::Ok) return code;
+    if (!available) return DosError::Ok;
     const unsigned char c = text.buffer[text.pos++];
     if (c == kCr) break;
     // Characters past the capacity are skipped up to the line end.
     if (*length < capacity) out[(*length)++] = static_cast<char>(c);
   }
   bool available = false;
-  if ((code = Peek(text, &available)) != kDosOk) return code;
+  if ((code = Peek(text, &available)) != DosError::Ok) return code;
   if (available && text.buffer[text.pos] == kLf) ++text.pos;
-  return kDosOk;
+  return DosError::Ok;
 }
 
-bool TextAtEnd(TextFile& text, int* error) {
+bool TextAtEnd(TextFile& text, DosError* error) {
   *error = CheckReading(text);
-  if (*error != kDosOk) return true;
+  if (*error != DosError::Ok) return true;
   bool available = false;
   *error = Peek(text, &available);
   return !available;
 }
 
-int TextWrite(TextFile& text, std::string_view chars) {
-  int code = CheckWriting(text);
-  if (code != kDosOk) return code;
+DosError TextWrite(TextFile& text, std::string_view chars) {
+  DosError code = CheckWriting(text);
+  if (code != DosError::Ok) return code;
   while (!chars.empty()) {
-    if (text.len == sizeof text.buffer && (code = Flush(text)) != kDosOk) return code;
+    if (text.len == sizeof text.buffer && (code = Flush(text)) != DosError::Ok) return code;
     const size_t room = sizeof text.buffer - text.len;
     const size_t n = chars.size() < room ? chars.size() : room;
     std::memcpy(text.buffer + text.len, chars.data(), n);
     text.len += n;
     chars.remove_prefix(n);
   }
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int TextWriteLineEnd(TextFile& text) {
+DosError TextWriteLineEnd(TextFile& text) {
   return TextWrite(text, "\r\n");
 }
 
-int TextCommit(TextFile& text) {
-  const int code = CheckWriting(text);
-  if (code != kDosOk) return code;
-  const int flushed = Flush(text);
-  return flushed != kDosOk ? flushed : DosCommit(text.file);
+DosError TextCommit(TextFile& text) {
+  const DosError code = CheckWriting(text);
+  if (code != DosError::Ok) return code;
+  const DosError flushed = Flush(text);
+  return flushed != DosError::Ok ? flushed : DosCommit(text.file);
 }
 
-int TextClose(TextFile& text) {
-  if (!DosIsOpen(text.file)) return kDosFileNotOpen;
-  const int flushed = text.writing ? Flush(text) : kDosOk;
-  const int closed = DosClose(text.file);
+DosError TextClose(TextFile& text) {
+  if (!DosIsOpen(text.file)) return DosError::FileNotOpen;
+  const DosError flushed = text.writing ? Flush(text) : DosError::Ok;
+  const DosError closed = DosClose(text.file);
   Reset(text, false);
-  return flushed != kDosOk ? flushed : closed;
+  return flushed != DosError::Ok ? flushed : closed;
 }

@@ -17,20 +17,20 @@ struct TextFile {
   unsigned char buffer[512];
 };
 
-[[nodiscard]] int TextOpenRead(TextFile& text, std::string_view dosName);
+[[nodiscard]] DosError TextOpenRead(TextFile& text, std::string_view dosName);
 // Creates (empties) the file, or opens a device, for writing.
-[[nodiscard]] int TextCreate(TextFile& text, std::string_view dosName);
+[[nodiscard]] DosError TextCreate(TextFile& text, std::string_view dosName);
 // Opens an existing file for appending: a Ctrl-Z in its last 128 bytes, and what follows it,
 // is cut off first (disk files only). A missing file gives 2.
-[[nodiscard]] int TextAppend(TextFile& text, std::string_view dosName);
+[[nodiscard]] DosError TextAppend(TextFile& text, std::string_view dosName);
 // Reads at most `capacity` characters of the next line into `out` and skips the rest of that
 // line with its line end. *length is the number stored.
-[[nodiscard]] int TextReadLine(TextFile& text, char* out, int capacity, int* length);
+[[nodiscard]] DosError TextReadLine(TextFile& text, char* out, int capacity, int* length);
 // True when the text has ended (Ctrl-Z or end of file) and no character is left.
-bool TextAtEnd(TextFile& text, int* error);
-[[nodiscard]] int TextWrite(TextFile& text, std::string_view chars);
-[[nodiscard]] int TextWriteLineEnd(TextFile& text);
+bool TextAtEnd(TextFile& text, DosError* error);
+[[nodiscard]] DosError TextWrite(TextFile& text, std::string_view chars);
+[[nodiscard]] DosError TextWriteLineEnd(TextFile& text);
 // Writes out what is buffered and flushes the file to the disk; the file stays open.
-[[nodiscard]] int TextCommit(TextFile& text);
+[[nodiscard]] DosError TextCommit(TextFile& text);
 // Flushes what is buffered and closes.
-[[nodiscard]] int TextClose(TextFile& text);
+[[nodiscard]] DosError TextClose(TextFile& text);

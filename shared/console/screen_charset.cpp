@@ -41,11 +41,24 @@ char AsciiOf(uint8_t byte) {
 
 }  // namespace
 
+bool ScreenCharsetNamed(const char* name, ScreenCharset* charset) {
+  if (SameLetters(name, "cp437")) {
+    *charset = ScreenCharset::Cp437;
+  } else if (SameLetters(name, "ascii")) {
+    *charset = ScreenCharset::Ascii;
+  } else if (SameLetters(name, "utf8") || SameLetters(name, "utf-8")) {
+    *charset = ScreenCharset::Utf8;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 ScreenCharset ChooseScreenCharset() {
-  if (const char* chosen = std::getenv("TORVIK_CHARSET"); chosen && *chosen) {
-    if (SameLetters(chosen, "cp437")) return ScreenCharset::Cp437;
-    if (SameLetters(chosen, "ascii")) return ScreenCharset::Ascii;
-    if (SameLetters(chosen, "utf8") || SameLetters(chosen, "utf-8")) return ScreenCharset::Utf8;
+  ScreenCharset named = ScreenCharset::Ascii;
+  if (const char* chosen = std::getenv("TORVIK_CHARSET");
+      chosen && *chosen && ScreenCharsetNamed(chosen, &named)) {
+    return named;
   }
   constexpr const char* kLocaleVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   for (const char* variable : kLocaleVariables) {

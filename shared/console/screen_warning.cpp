@@ -69,7 +69,7 @@ void StartLine(ErrorLine& line, std::string_view file) {
 
 // The run-time error report, copied: the file the failed operation worked on, the cause in
 // words, and the report line itself.
-void CopyRunError(int code, const char* report) {
+void CopyRunError(DosError code, const char* report) {
   if (!Copying()) return;
   const std::string_view file = LastDosName();
   ErrorLine line;

@@ -32,26 +32,26 @@ void StartAtFirstRecord() {
 
 // Drops what was read ahead and puts the descriptor back at the next record, so that a write
 // or a seek works from where the caller stands.
-int ForgetReadAhead() {
+DosError ForgetReadAhead() {
   const size_t waiting = Waiting(ReadAhead);
   ReadAhead.start = ReadAhead.end = 0;
-  if (waiting == 0) return kDosOk;
+  if (waiting == 0) return DosError::Ok;
   ListPosition -= static_cast<int64_t>(waiting);
   return DosSeek(FlagList, ListPosition);
 }
 
 // One record (or, for an injected fault, half of one) out of FlagBuffer into `file` at its
 // position; a short count is a full disk.
-int WriteRecord(DosFile& file) {
-  if (!DosIsOpen(file)) return kDosFileNotOpen;
+DosError WriteRecord(DosFile& file) {
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
   bool half = false;
-  const int fault = RecordFault(file, DosOp::Write, &half);
-  if (fault != kDosOk) return fault;
+  const DosError fault = RecordFault(file, DosOp::Write, &half);
+  if (fault != DosError::Ok) return fault;
   const size_t size = half ? kFlagRecordSize / 2 : kFlagRecordSize;
   size_t put = 0;
-  const int code = DosWrite(file, &FlagBuffer, size, &put);
-  if (code != kDosOk) return code;
-  return put == kFlagRecordSize ? kDosOk : kDosShortWrite;
+  const DosError code = DosWrite(file, &FlagBuffer, size, &put);
+  if (code != DosError::Ok) return code;
+  return put == kFlagRecordSize ? DosError::Ok : DosError::ShortWrite;
 }
 
 // No TORVIK.LST, but a TORVIK.BAK and a TORVIK.NEW: a compaction that renamed the list to
@@ -62,16 +62,16 @@ bool CutOffCompactionLeftNewList() {
   return DosFileExists(kFlagListNewName) && DosFileExists(kFlagListBackupName);
 }
 
-int RollForwardCutOffCompaction() {
-  const int code = DosRename(kFlagListNewName, kFlagListName);
-  return code != kDosOk ? code : DosCommitDirectory(kFlagListName);
+DosError RollForwardCutOffCompaction() {
+  const DosError code = DosRename(kFlagListNewName, kFlagListName);
+  return code != DosError::Ok ? code : DosCommitDirectory(kFlagListName);
 }
 
 // Opens the existing list without creating it; on failure the list stays closed.
-int OpenListFor(DosAccess access) {
+DosError OpenListFor(DosAccess access) {
   FlagListWritten = false;
-  const int code = DosOpen(FlagList, kFlagListName, access);
-  if (code != kDosOk) {
+  const DosError code = DosOpen(FlagList, kFlagListName, access);
+  if (code != DosError::Ok) {
     FlagList = DosFile{};
   } else {
     StartAtFirstRecord();
@@ -85,27 +85,27 @@ namespace flag_list_detail {
 
 // The fault table's word on one record of `file`: 0, a code, or (with *half set) a record that
 // is to be moved only half.
-int RecordFault(const DosFile& file, DosOp op, bool* half) {
-  if (!DosFaultSeamArmed()) return kDosOk;  // the common case, asked of every record
-  const int fault = TakeDosFault(op, file.name, half);
-  return *half ? kDosOk : fault;
+DosError RecordFault(const DosFile& file, DosOp op, bool* half) {
+  if (!DosFaultSeamArmed()) return DosError::Ok;  // the common case, asked of every record
+  const DosError fault = TakeDosFault(op, file.name, half);
+  return *half ? DosError::Ok : fault;
 }
 
 // The next record of the list into FlagBuffer, from the read-ahead block, which is filled
 // again (behind the piece of a record left in it) when it holds no whole record.
-int ReadRecord() {
-  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+DosError ReadRecord() {
+  if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
   bool half = false;
-  const int fault = RecordFault(FlagList, DosOp::Read, &half);
-  if (fault != kDosOk) return fault;
+  const DosError fault = RecordFault(FlagList, DosOp::Read, &half);
+  if (fault != DosError::Ok) return fault;
   if (Waiting(ReadAhead) < kFlagRecordSize) {
     const size_t left = Waiting(ReadAhead);
     std::memmove(ReadAhead.bytes, ReadAhead.bytes + ReadAhead.start, left);
     ReadAhead.start = 0;
     ReadAhead.end = left;
     size_t got = 0;
-    const int code = DosRead(FlagList, ReadAhead.bytes + left, kBlockBytes - left, &got);
-    if (code != kDosOk) return code;
+    const DosError code = DosRead(FlagList, ReadAhead.bytes + left, kBlockBytes - left, &got);
+    if (code != DosError::Ok) return code;
     ReadAhead.end += got;
     ListPosition += static_cast<int64_t>(got);
   }
@@ -113,34 +113,34 @@ int ReadRecord() {
   if (half && take > kFlagRecordSize / 2) take = kFlagRecordSize / 2;
   std::memcpy(static_cast<void*>(&FlagBuffer), ReadAhead.bytes + ReadAhead.start, take);
   ReadAhead.start += take;
-  return take == kFlagRecordSize ? kDosOk : kDosShortRead;
+  return take == kFlagRecordSize ? DosError::Ok : DosError::ShortRead;
 }
 
 }  // namespace flag_list_detail
 
-int OpenFlagList() {
+DosError OpenFlagList() {
   FlagListWritten = false;
-  int code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
-  if (code == kDosFileNotFound && CutOffCompactionLeftNewList()) {
+  DosError code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
+  if (code == DosError::FileNotFound && CutOffCompactionLeftNewList()) {
     code = RollForwardCutOffCompaction();
-    if (code == kDosOk) code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
+    if (code == DosError::Ok) code = DosOpen(FlagList, kFlagListName, DosAccess::ReadWrite);
   }
   // Only a missing list is expected: it starts empty. A list that exists but cannot be opened
   // for writing (read-only, held) is never replaced.
-  if (code == kDosFileNotFound) {
+  if (code == DosError::FileNotFound) {
     code = DosCreate(FlagList, kFlagListName);
-    if (code == kDosOk) code = DosCommitDirectory(kFlagListName);
+    if (code == DosError::Ok) code = DosCommitDirectory(kFlagListName);
   }
-  if (code != kDosOk) {
+  if (code != DosError::Ok) {
     if (DosIsOpen(FlagList)) (void)DosClose(FlagList);
     FlagList = DosFile{};
     return code;
   }
   StartAtFirstRecord();
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int OpenExistingFlagList() {
+DosError OpenExistingFlagList() {
   return OpenListFor(DosAccess::ReadWrite);
 }
 
@@ -148,63 +148,63 @@ bool FlagListIsLinked() {
   return DosIsSymbolicLink(kFlagListName);
 }
 
-int OpenFlagListToRead() {
+DosError OpenFlagListToRead() {
   return OpenListFor(DosAccess::Read);
 }
 
-int CountWholeFlags(int64_t& count) {
+DosError CountWholeFlags(int64_t& count) {
   count = 0;
-  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+  if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
   int64_t size = 0;
-  const int code = DosFileSize(FlagList, &size);
+  const DosError code = DosFileSize(FlagList, &size);
   count = size / static_cast<int64_t>(kFlagRecordSize);
   return code;
 }
 
-int CountFlags(int16_t& count) {
+DosError CountFlags(int16_t& count) {
   // Trailing bytes short of a record are not a record. The count is 16 bits wide and, past
   // 32767 records, wraps like the signed number it is.
   int64_t whole = 0;
-  const int code = CountWholeFlags(whole);
+  const DosError code = CountWholeFlags(whole);
   count = static_cast<int16_t>(whole);
   return code;
 }
 
-int FlagListHasRoomFor(int records, bool& fits) {
+DosError FlagListHasRoomFor(int records, bool& fits) {
   int64_t count = 0;
-  const int code = CountWholeFlags(count);
-  fits = code == kDosOk && count + records <= kFlagListMaxRecords;
+  const DosError code = CountWholeFlags(count);
+  fits = code == DosError::Ok && count + records <= kFlagListMaxRecords;
   return code;
 }
 
-int SeekFlag(int index) {
-  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+DosError SeekFlag(int index) {
+  if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
   ReadAhead.start = ReadAhead.end = 0;
   ListPosition = static_cast<int64_t>(index) * static_cast<int64_t>(kFlagRecordSize);
   return DosSeek(FlagList, ListPosition);
 }
 
-int ReadFlag() {
+DosError ReadFlag() {
   return ReadRecord();
 }
 
-int WriteFlag() {
-  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
-  int code = ForgetReadAhead();
-  if (code == kDosOk) code = WriteRecord(FlagList);
-  if (code != kDosOk) return code;
+DosError WriteFlag() {
+  if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
+  DosError code = ForgetReadAhead();
+  if (code == DosError::Ok) code = WriteRecord(FlagList);
+  if (code != DosError::Ok) return code;
   ListPosition += static_cast<int64_t>(kFlagRecordSize);
   FlagListWritten = true;
-  return kDosOk;
+  return DosError::Ok;
 }
 
-int CloseFlagList() {
-  if (!DosIsOpen(FlagList)) return kDosFileNotOpen;
+DosError CloseFlagList() {
+  if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
   // An append is on the disk before the list is closed, and so before the lock goes.
-  const int flushed = FlagListWritten ? DosCommit(FlagList) : kDosOk;
+  const DosError flushed = FlagListWritten ? DosCommit(FlagList) : DosError::Ok;
   FlagListWritten = false;
   ReadAhead.start = ReadAhead.end = 0;
-  const int closed = DosClose(FlagList);
+  const DosError closed = DosClose(FlagList);
   FlagList = DosFile{};
-  return flushed != kDosOk ? flushed : closed;
+  return flushed != DosError::Ok ? flushed : closed;
 }

@@ -26,10 +26,10 @@ inline size_t Waiting(const RecordBlock& block) {
   return block.end - block.start;
 }
 
-// The fault table's word on one record of `file`: 0, a code, or (with *half set) a record that
-// is to be moved only half.
-int RecordFault(const DosFile& file, DosOp op, bool* half);
+// The fault table's word on one record of `file`: DosError::Ok, a code, or (with *half set) a
+// record that is to be moved only half.
+DosError RecordFault(const DosFile& file, DosOp op, bool* half);
 // The next record of the open list into FlagBuffer; a short record is 100.
-int ReadRecord();
+DosError ReadRecord();
 
 }  // namespace flag_list_detail

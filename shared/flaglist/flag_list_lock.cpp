@@ -6,7 +6,6 @@
 #include "platform/dos_file.h"
 #include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -34,9 +33,9 @@ bool PacketHeld = false;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
 
-int OpenLockFile(DosFile& file, DosAccess access) {
-  int code = DosOpen(file, kFlagListLockName, access);
-  if (code == kDosFileNotFound) code = DosCreate(file, kFlagListLockName);
+DosError OpenLockFile(DosFile& file, DosAccess access) {
+  DosError code = DosOpen(file, kFlagListLockName, access);
+  if (code == DosError::FileNotFound) code = DosCreate(file, kFlagListLockName);
   return code;
 }
 
@@ -52,15 +51,15 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
 
 // Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
 // few times a second for the notice and the wait check.
-int WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
-  int code = DosTryLock(file, kind, range);
-  if (code != kDosLockViolation) return code;
+DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+  DosError code = DosTryLock(file, kind, range);
+  if (code != DosError::LockViolation) return code;
   const long long start = DosSteadyMilliseconds();
   bool noticed = false;
   DosStartLockWakeUps(kWakeUpMilliseconds);
   for (;;) {
     code = DosWaitLock(file, kind, range);
-    if (code != kDosLockViolation) break;
+    if (code != DosError::LockViolation) break;
     if (!noticed && DosSteadyMilliseconds() - start >= kNoticeAfterMilliseconds) {
       noticed = true;
       if (WaitNotice) WaitNotice();
@@ -72,33 +71,34 @@ int WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
 }
 
 // The one place the list lock is taken, shared or not.
-void TakeListLock(DosLockKind kind) {
+DosError TakeListLock(DosLockKind kind) {
   if (Depth > 0) {
     ++Depth;
-    return;
+    return DosError::Ok;
   }
-  int code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
+  DosError code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
   // A reader needs no more than read access: a board it may only read still lets it read.
-  if (code == kDosAccessDenied && kind == DosLockKind::Shared) {
+  if (code == DosError::AccessDenied && kind == DosLockKind::Shared) {
     code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
   }
-  CheckIo(code);
+  if (code != DosError::Ok) return code;
   code = WaitForLock(ListLockFile, kind, kListRange);
-  if (code != kDosOk) {
-    (void)DosClose(ListLockFile);
-    RunError(code);
-  }
-  Depth = 1;
   // Every name used under the lock must be the file the folder holds now, also on a network
   // share whose client still remembers a list another machine has since replaced.
-  CheckIo(DosRefreshWorkingDirectory());
+  if (code == DosError::Ok) code = DosRefreshWorkingDirectory();
+  if (code != DosError::Ok) {
+    (void)DosClose(ListLockFile);
+    return code;
+  }
+  Depth = 1;
+  return DosError::Ok;
 }
 
-int HoldDeliveryRange(DosLockRange range) {
+DosError HoldDeliveryRange(DosLockRange range) {
   if (!DosIsOpen(DeliveryLockFile)) {
-    int code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
-    if (code == kDosOk) code = DosPassLockToChildren(DeliveryLockFile);
-    if (code != kDosOk) {
+    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
+    if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
+    if (code != DosError::Ok) {
       if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
       return code;
     }
@@ -106,29 +106,26 @@ int HoldDeliveryRange(DosLockRange range) {
   return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
 }
 
-void LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
-  if (!othersHeld) {
-    // Closing the file's only descriptor drops every lock on it.
-    CheckIo(DosClose(DeliveryLockFile));
-    return;
-  }
-  CheckIo(DosUnlock(DeliveryLockFile, range));
+DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
+  // Closing the file's only descriptor drops every lock on it.
+  if (!othersHeld) return DosClose(DeliveryLockFile);
+  return DosUnlock(DeliveryLockFile, range);
 }
 
 }  // namespace
 
-void LockFlagList() {
-  TakeListLock(DosLockKind::Exclusive);
+DosError LockFlagList() {
+  return TakeListLock(DosLockKind::Exclusive);
 }
 
-void LockFlagListToRead() {
-  TakeListLock(DosLockKind::Shared);
+DosError LockFlagListToRead() {
+  return TakeListLock(DosLockKind::Shared);
 }
 
-void UnlockFlagList() {
-  if (Depth == 0 || --Depth > 0) return;
+DosError UnlockFlagList() {
+  if (Depth == 0 || --Depth > 0) return DosError::Ok;
   // Closing the lock file's only descriptor drops the lock.
-  CheckIo(DosClose(ListLockFile));
+  return DosClose(ListLockFile);
 }
 
 void SetFlagListWaitNotice(void (*notice)()) {
@@ -139,30 +136,30 @@ void SetFlagListWaitCheck(void (*check)()) {
   WaitCheck = check;
 }
 
-int LockCallerDeliveries(std::string_view callerKey) {
+DosError LockCallerDeliveries(std::string_view callerKey) {
   CallerRange = SlotFor(kCallerRegion, callerKey);
-  const int code = HoldDeliveryRange(CallerRange);
-  CallerHeld = code == kDosOk;
+  const DosError code = HoldDeliveryRange(CallerRange);
+  CallerHeld = code == DosError::Ok;
   return code;
 }
 
-void UnlockCallerDeliveries() {
-  if (!CallerHeld) return;
+DosError UnlockCallerDeliveries() {
+  if (!CallerHeld) return DosError::Ok;
   CallerHeld = false;
-  LetGoOfDeliveryRange(CallerRange, PacketHeld);
+  return LetGoOfDeliveryRange(CallerRange, PacketHeld);
 }
 
-int LockPacket(std::string_view packetKey) {
+DosError LockPacket(std::string_view packetKey) {
   PacketRange = SlotFor(kPacketRegion, packetKey);
-  const int code = HoldDeliveryRange(PacketRange);
-  PacketHeld = code == kDosOk;
+  const DosError code = HoldDeliveryRange(PacketRange);
+  PacketHeld = code == DosError::Ok;
   return code;
 }
 
-void UnlockPacket() {
-  if (!PacketHeld) return;
+DosError UnlockPacket() {
+  if (!PacketHeld) return DosError::Ok;
   PacketHeld = false;
-  LetGoOfDeliveryRange(PacketRange, CallerHeld);
+  return LetGoOfDeliveryRange(PacketRange, CallerHeld);
 }
 
 bool FlagListLocked() {

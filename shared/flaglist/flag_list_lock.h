@@ -21,17 +21,22 @@
 
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 constexpr const char* kFlagListLockName = "TORVIK.LCK";
 
 // Blocks until this program holds the list lock. A wait sleeps in the kernel; a wait of more
 // than half a second by the clock calls the waiting notice once, then goes on waiting; the wait
 // check is called a few times a second meanwhile, through which a program ends the wait (its
-// Ctrl-Break). Calls nest: only the outermost pair takes and drops the lock.
-void LockFlagList();
+// Ctrl-Break). Calls nest: only the outermost pair takes and drops the lock. Returns the DOS
+// code of a lock file that cannot be opened or locked; nothing is then held.
+[[nodiscard]] DosError LockFlagList();
 // The same for a program that only reads the list: the lock is shared with other readers and
 // needs only read access to TORVIK.LCK, so a user who may only read the board can take it.
-void LockFlagListToRead();
-void UnlockFlagList();
+[[nodiscard]] DosError LockFlagListToRead();
+// Drops the list lock (the outermost call); the code of a failed close of the lock file, by
+// which the lock is gone all the same.
+[[nodiscard]] DosError UnlockFlagList();
 // What the program shows while it waits for a lock; nullptr shows nothing.
 void SetFlagListWaitNotice(void (*notice)());
 // What the program checks while it waits: the programs pass their console's Ctrl-Break check,
@@ -40,12 +45,12 @@ void SetFlagListWaitCheck(void (*check)());
 
 // Blocks until this program holds the delivery lock of the caller `callerKey`, waiting as for
 // the list lock. A failure to open or lock TORVIK.LCK is returned as its DOS code.
-[[nodiscard]] int LockCallerDeliveries(std::string_view callerKey);
-void UnlockCallerDeliveries();
+[[nodiscard]] DosError LockCallerDeliveries(std::string_view callerKey);
+[[nodiscard]] DosError UnlockCallerDeliveries();
 // Blocks until this program holds the lock of the packet whose identity is `packetKey` (its
 // folder and name, spelt the same way by every program). Needs the caller's lock held.
-[[nodiscard]] int LockPacket(std::string_view packetKey);
-void UnlockPacket();
+[[nodiscard]] DosError LockPacket(std::string_view packetKey);
+[[nodiscard]] DosError UnlockPacket();
 
 // True while this program holds the list lock.
 bool FlagListLocked();

@@ -17,41 +17,41 @@ DosFile NewFlagList;
 RecordBlock Gathered;
 
 // Writes the gathered records to TORVIK.NEW in one transfer.
-int WriteGathered() {
+DosError WriteGathered() {
   const size_t asked = Waiting(Gathered);
-  if (asked == 0) return kDosOk;
+  if (asked == 0) return DosError::Ok;
   size_t put = 0;
-  const int code = DosWrite(NewFlagList, Gathered.bytes + Gathered.start, asked, &put);
+  const DosError code = DosWrite(NewFlagList, Gathered.bytes + Gathered.start, asked, &put);
   Gathered.start = Gathered.end = 0;
-  if (code != kDosOk) return code;
+  if (code != DosError::Ok) return code;
   // TORVIK.NEW is flushed before it replaces the list: its blocks start on their way now,
   // while the next ones are gathered, so that the flush has less left to wait for.
   DosStartWriting(NewFlagList);
-  return put == asked ? kDosOk : kDosShortWrite;
+  return put == asked ? DosError::Ok : DosError::ShortWrite;
 }
 
 // A kept record joins the gathered ones; a full block goes to the disk. A record whose write
 // is to fail fails after those gathered before it are written, as one by one it would.
-int GatherRecord() {
+DosError GatherRecord() {
   bool half = false;
-  const int fault = RecordFault(NewFlagList, DosOp::Write, &half);
-  if (fault != kDosOk || half) {
-    const int written = WriteGathered();
-    if (written != kDosOk) return written;
-    if (fault != kDosOk) return fault;
+  const DosError fault = RecordFault(NewFlagList, DosOp::Write, &half);
+  if (fault != DosError::Ok || half) {
+    const DosError written = WriteGathered();
+    if (written != DosError::Ok) return written;
+    if (fault != DosError::Ok) return fault;
     size_t put = 0;
-    const int code = DosWrite(NewFlagList, &FlagBuffer, kFlagRecordSize / 2, &put);
-    return code != kDosOk ? code : kDosShortWrite;
+    const DosError code = DosWrite(NewFlagList, &FlagBuffer, kFlagRecordSize / 2, &put);
+    return code != DosError::Ok ? code : DosError::ShortWrite;
   }
   std::memcpy(Gathered.bytes + Gathered.end, &FlagBuffer, kFlagRecordSize);
   Gathered.end += kFlagRecordSize;
-  return Gathered.end + kFlagRecordSize > kBlockBytes ? WriteGathered() : kDosOk;
+  return Gathered.end + kFlagRecordSize > kBlockBytes ? WriteGathered() : DosError::Ok;
 }
 
 // Ends a rewrite that failed with `code`: the records gathered before the failure are written
 // first (the failure reported is the record's own), and both files are closed. TORVIK.NEW
 // stays, holding what was copied; TORVIK.LST is as it was.
-int EndAfterFailure(int code) {
+DosError EndAfterFailure(DosError code) {
   (void)WriteGathered();
   if (DosIsOpen(NewFlagList)) (void)DosClose(NewFlagList);
   NewFlagList = DosFile{};
@@ -65,38 +65,38 @@ int EndAfterFailure(int code) {
 // 16 bits, so a longer list made elsewhere loses none. Records go over unchanged, all 71
 // bytes, in their order, a block at a time; on a failure the records gathered so far are
 // written first, so TORVIK.NEW holds every copied record before the failed one.
-int CopyIntoNewList(FlagKeepRule keep, const void* key) {
+DosError CopyIntoNewList(FlagKeepRule keep, const void* key) {
   Gathered.start = Gathered.end = 0;
-  int code = DosCreate(NewFlagList, kFlagListNewName);
-  if (code != kDosOk) return EndAfterFailure(code);
+  DosError code = DosCreate(NewFlagList, kFlagListNewName);
+  if (code != DosError::Ok) return EndAfterFailure(code);
   NewFlagList.faultsByRecord = true;
   int64_t count = 0;
   code = CountWholeFlags(count);
-  for (int64_t i = 0; code == kDosOk && i < count; ++i) {
+  for (int64_t i = 0; code == DosError::Ok && i < count; ++i) {
     code = ReadRecord();
-    if (code == kDosOk && (keep == nullptr || keep(FlagBuffer, key))) code = GatherRecord();
+    if (code == DosError::Ok && (keep == nullptr || keep(FlagBuffer, key))) code = GatherRecord();
   }
-  return code != kDosOk ? EndAfterFailure(code) : kDosOk;
+  return code != DosError::Ok ? EndAfterFailure(code) : DosError::Ok;
 }
 
 // Writes what is gathered, flushes TORVIK.NEW to the disk, so that it is there before it can
 // become the list, and closes it and the list.
-int CloseNewList() {
-  int code = WriteGathered();
-  if (code == kDosOk) code = DosCommit(NewFlagList);
-  if (code != kDosOk) return EndAfterFailure(code);
+DosError CloseNewList() {
+  DosError code = WriteGathered();
+  if (code == DosError::Ok) code = DosCommit(NewFlagList);
+  if (code != DosError::Ok) return EndAfterFailure(code);
   code = DosClose(NewFlagList);
   NewFlagList = DosFile{};
-  if (code != kDosOk) return EndAfterFailure(code);
+  if (code != DosError::Ok) return EndAfterFailure(code);
   return CloseFlagList();
 }
 
 // The steps that put a complete, closed TORVIK.NEW in the list's place, in their order; the
 // first failure ends them.
-int PutNewListInPlace(bool keepBackup) {
-  int code = keepBackup ? DosLink(kFlagListName, kFlagListBackupName) : kDosOk;
-  if (code == kDosOk) code = DosReplace(kFlagListNewName, kFlagListName);
-  if (code == kDosOk) code = DosCommitDirectory(kFlagListName);
+DosError PutNewListInPlace(bool keepBackup) {
+  DosError code = keepBackup ? DosLink(kFlagListName, kFlagListBackupName) : DosError::Ok;
+  if (code == DosError::Ok) code = DosReplace(kFlagListNewName, kFlagListName);
+  if (code == DosError::Ok) code = DosCommitDirectory(kFlagListName);
   return code;
 }
 
@@ -117,37 +117,45 @@ int PutNewListInPlace(bool keepBackup) {
 //   leaves the old list as TORVIK.LST and TORVIK.BAK, and the new one complete in TORVIK.NEW.
 // - Flush the directory, so that its new entries reach the disk too. A failure leaves the
 //   compaction done, only not known to be on the disk.
-int CompactFlagList(FlagKeepRule keep, const void* key) {
-  int code = OpenFlagList();
-  if (code != kDosOk) return code;
+DosError CompactFlagList(FlagKeepRule keep, const void* key) {
+  DosError code = OpenFlagList();
+  if (code != DosError::Ok) return code;
   (void)DosErase(kFlagListBackupName);  // missing or staying: the link decides
   code = CopyIntoNewList(keep, key);
-  if (code == kDosOk) code = CloseNewList();
-  return code != kDosOk ? code : PutNewListInPlace(true);
+  if (code == DosError::Ok) code = CloseNewList();
+  return code != DosError::Ok ? code : PutNewListInPlace(true);
 }
 
-int StartFlagListAddition() {
+DosError StartFlagListAddition() {
   // The copy passes every record through FlagBuffer. What it held is put back, so the records
   // added keep the bytes past their lengths that an append in place would write.
   const FlagRecord held = FlagBuffer;
-  const int code = CopyIntoNewList(nullptr, nullptr);
+  const DosError code = CopyIntoNewList(nullptr, nullptr);
   FlagBuffer = held;
   return code;
 }
 
-int AddFlagToAddition() {
-  if (!DosIsOpen(NewFlagList)) return kDosFileNotOpen;
-  const int code = GatherRecord();
-  return code != kDosOk ? EndAfterFailure(code) : kDosOk;
+DosError AddFlagToAddition() {
+  if (!DosIsOpen(NewFlagList)) return DosError::FileNotOpen;
+  const DosError code = GatherRecord();
+  return code != DosError::Ok ? EndAfterFailure(code) : DosError::Ok;
 }
 
-int FinishFlagListAddition() {
-  if (!DosIsOpen(NewFlagList)) return kDosFileNotOpen;
-  const int code = CloseNewList();
-  return code != kDosOk ? code : PutNewListInPlace(false);
+DosError AbandonFlagListAddition() {
+  Gathered.start = Gathered.end = 0;
+  const DosError code = DosIsOpen(NewFlagList) ? DosClose(NewFlagList) : DosError::FileNotOpen;
+  NewFlagList = DosFile{};
+  const DosError closed = CloseFlagList();
+  return code != DosError::Ok ? code : closed;
 }
 
-int EraseFlagList() {
+DosError FinishFlagListAddition() {
+  if (!DosIsOpen(NewFlagList)) return DosError::FileNotOpen;
+  const DosError code = CloseNewList();
+  return code != DosError::Ok ? code : PutNewListInPlace(false);
+}
+
+DosError EraseFlagList() {
   // A TORVIK.NEW that will not go (marked read-only) does not keep the list from going: D
   // erases the list whatever is left beside it.
   (void)DosErase(kFlagListNewName);

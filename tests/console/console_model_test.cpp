@@ -7,7 +7,6 @@
 
 #include "console_fixture.h"
 #include "shared/console/console.h"
-#include "shared/console/prompts.h"
 
 namespace {
 
@@ -175,26 +174,6 @@ TEST_F(ConsoleModel, GetKeyLeavesTheScanCodeOfASpecialKeyPending) {
   EXPECT_EQ(Console.pendingScan, 0x3B);
   EXPECT_EQ(GetKey(), 0x3B);
   EXPECT_EQ(GetKey(), 'a');
-}
-
-TEST_F(ConsoleModel, PausePromptTakesOneKeyAndLeavesAScanCodeForTheNextRead) {
-  SetForeground(14);
-  PushConsoleKey(Special(0x48));
-  PushConsoleKey(KeyEvent{'n', 0});
-  PausePrompt();
-  EXPECT_EQ(RowText(2, 1, 31), "Press Any Key to Continue. . . ");
-  EXPECT_EQ(AttrAt(1, 2), 0x0E);
-  EXPECT_EQ(WhereRow(), 3);
-  EXPECT_EQ(AskKey(), 0x48);  // the pending scan code, at once
-  EXPECT_EQ(WhereRow(), 4);
-  EXPECT_FALSE(IsYes(AskKey()));
-}
-
-TEST(Prompts, OnlyYAnswersYes) {
-  EXPECT_TRUE(IsYes('y'));
-  EXPECT_TRUE(IsYes('Y'));
-  const uint8_t others[] = {'n', 'N', 'j', '\r', 0, 27};
-  for (uint8_t key : others) EXPECT_FALSE(IsYes(key)) << int{key};
 }
 
 TEST_F(ConsoleModel, CtrlBreakEndsWithCaretCAtTheNextWrite) {

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "platform/program_end.h"
-#include "shared/console/banner.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
+#include "shared/screens/banner.h"
 
 namespace {
 

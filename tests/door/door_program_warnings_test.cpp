@@ -1,7 +1,9 @@
 // The real flagdoor on a node whose local screen nobody sees (TORVIK_CONSOLE=none, as the
 // fixture runs it): every warning and failure of the screen also reaches standard error as
 // one line naming the program, the file and the cause, and nothing else does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -41,6 +43,31 @@ TEST_P(DoorWarnings, ReachStandardErrorAsOneLineEach) {
   const ProgramRun run = Run();
 
   EXPECT_TRUE(std::regex_match(run.errors, std::regex(c.errors))) << run.errors;
+}
+
+// A door that finds the list locked by another program says so on standard error once, and
+// delivers once the lock is free.
+TEST_F(DoorProgramTest, AWaitForTheListReachesStandardErrorOnce) {
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+  const int lockFile = open("TORVIK.LCK", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  struct flock listLock {};  // byte 0, the list lock, and no caller's or packet's byte
+  listLock.l_type = F_WRLCK;
+  listLock.l_whence = SEEK_SET;
+  listLock.l_len = 1;
+  ASSERT_EQ(fcntl(lockFile, F_OFD_SETLK, &listLock), 0);
+
+  const pid_t door =
+      StartBinary("/bin/sh", {"-c", "exec \"$0\" 2>ERRORS", TORVIK_BIN_DIR "/flagdoor"}, env);
+  const std::string waiting = "flagdoor: TORVIK.LST: in use; waiting for it\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes("ERRORS") == waiting; }))
+      << ReadFileBytes("ERRORS");
+  close(lockFile);
+
+  EXPECT_EQ(WaitForProgram(door), 0);
+  EXPECT_EQ(ReadFileBytes("ERRORS"), waiting);
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_TRUE(ReadFlags().empty());
 }
 
 const std::string kNoZip = TORVIK_BIN_DIR;  // finds pkzip, but no zip

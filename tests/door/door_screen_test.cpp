@@ -10,6 +10,7 @@
 #include "platform/dos_fault.h"
 #include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Door, DoorPortNotThere, ::testing::Values("no/such/port
 TEST_F(DoorScreenTest, FileThatCannotBeErasedIsReportedAndTheRunGoesOn) {
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
-  InjectDosFault({DosOp::Erase, "A.TXT", 0, 5});
+  InjectDosFault({DosOp::Erase, "A.TXT", 0, DosError::AccessDenied});
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 
@@ -164,13 +165,13 @@ TEST_F(DoorScreenTest, LogThatFailsToOpenIsARunTimeErrorAndStaysWhole) {
   WriteFileBytes("torvik.LOG", log);
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
-  const int code = 152;  // drive not ready, what an input/output error of an open gives
-  InjectDosFault({DosOp::Open, "torvik.LOG", 0, code});
+  // Drive not ready, what an input/output error of an open gives.
+  InjectDosFault({DosOp::Open, "torvik.LOG", 0, DosError::DriveNotReady});
 
   const ProgramEnded end = RunDoorInProcess();
 
   EXPECT_TRUE(end.runError);
-  EXPECT_EQ(end.status, code);
+  EXPECT_EQ(end.status, 152);
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), log);
 }
 
@@ -178,7 +179,7 @@ TEST_F(DoorScreenTest, FlaggedFileThatExistsButCannotBeOpenedIsNeverErased) {
   // The screen is the one of a missing file, but a file that was never sent stays.
   WriteFileBytes("A.TXT", "a");
   WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
-  InjectDosFault({DosOp::Open, "A.TXT", 0, 152});  // drive not ready
+  InjectDosFault({DosOp::Open, "A.TXT", 0, DosError::DriveNotReady});  // drive not ready
 
   EXPECT_EQ(RunDoorInProcess().status, 0);
 

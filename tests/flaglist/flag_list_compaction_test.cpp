@@ -9,6 +9,7 @@
 #include "platform/dos_fault.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/flaglist/flag_list_fixture.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
 using namespace flag_list_test;
@@ -18,16 +19,16 @@ namespace {
 TEST_F(FlagListTest, CompactionKeepingAllStillRenamesAndDropsTrailingBytes) {
   WriteFileBytes(kFlagListBackupName, "an older backup");
   WriteFileBytes(kFlagListName, kList + kTrailing);
-  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList + kTrailing);
   EXPECT_FALSE(FileExists(kFlagListNewName));
-  EXPECT_EQ(CountCode(), 103) << "the list is closed afterwards";
+  EXPECT_EQ(CountCode(), DosError::FileNotOpen) << "the list is closed afterwards";
 }
 
 TEST_F(FlagListTest, CompactionKeepingNoneLeavesAnEmptyList) {
   WriteFileBytes(kFlagListName, kList);
-  ASSERT_EQ(CompactFlagList(KeepNone, nullptr), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepNone, nullptr), DosError::Ok);
   ASSERT_TRUE(FileExists(kFlagListName));
   EXPECT_EQ(ReadFileBytes(kFlagListName), "");
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
@@ -38,7 +39,7 @@ TEST_F(FlagListTest, CompactionKeepsTheOtherRecordsInOrderAndUnchanged) {
   CountedString<30> removedUser;
   WriteFileBytes(kFlagListName, kList);
   removedUser.Assign("MARY SMITH");
-  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::Ok);
   // The fillers differ per record, so this also shows the bytes past the lengths went along.
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kJohn2 + kBob);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
@@ -54,12 +55,12 @@ TEST_F(FlagListTest, RecordsDifferingOnlyPastTheirLengthsAreEqualForARule) {
   ServedKey served;
   served.callerName.Assign("JOHN DOE");
   served.servedFile.Assign("C:\\NEWS.ZIP");
-  ASSERT_EQ(CompactFlagList(KeepUnlessServed, &served), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepUnlessServed, &served), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), otherFile + otherCase);
 }
 
 TEST_F(FlagListTest, CompactionWithNoListLeavesEmptyListAndBackup) {
-  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), DosError::Ok);
   ASSERT_TRUE(FileExists(kFlagListName));
   ASSERT_TRUE(FileExists(kFlagListBackupName));
   EXPECT_EQ(ReadFileBytes(kFlagListName), "");
@@ -70,7 +71,7 @@ TEST_F(FlagListTest, CompactionWithNoListLeavesEmptyListAndBackup) {
 TEST_F(FlagListTest, LeftoverLongerNewListHasNoEffect) {
   WriteFileBytes(kFlagListNewName, std::string(10 * 71 + 5, 'N'));
   WriteFileBytes(kFlagListName, kJohn1 + kMary);
-  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepAll, nullptr), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary);
   EXPECT_FALSE(FileExists(kFlagListNewName));
 }
@@ -81,7 +82,7 @@ TEST_F(FlagListTest, AnOldBackupThatStaysFailsTheLinkWithTheNewListComplete) {
   MakeReadOnly(kFlagListBackupName);
   WriteFileBytes(kFlagListName, kList);
   removedUser.Assign("JOHN DOE");
-  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), 5);
+  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::AccessDenied);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), "an older backup");
@@ -91,8 +92,8 @@ TEST_F(FlagListTest, FailureOfTheReplaceLeavesTheOldListInPlace) {
   CountedString<30> removedUser;
   WriteFileBytes(kFlagListName, kList);
   removedUser.Assign("JOHN DOE");
-  InjectDosFault({DosOp::Replace, "", 0, kDosAccessDenied});
-  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), 5);
+  InjectDosFault({DosOp::Replace, "", 0, DosError::AccessDenied});
+  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::AccessDenied);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kList);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary + kBob);
@@ -104,9 +105,9 @@ TEST_F(FlagListTest, AListCutOffBetweenTheRenamesOfAnEarlierVersionIsRolledForwa
   // TORVIK.NEW left behind: the complete new list in TORVIK.NEW, the old one in TORVIK.BAK.
   WriteFileBytes(kFlagListBackupName, kList);
   WriteFileBytes(kFlagListNewName, kMary + kBob);
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   EXPECT_EQ(ListCount(), 2);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kMary + kBob);
   EXPECT_FALSE(FileExists(kFlagListNewName));
 
@@ -114,7 +115,7 @@ TEST_F(FlagListTest, AListCutOffBetweenTheRenamesOfAnEarlierVersionIsRolledForwa
   std::remove(kFlagListName);
   WriteFileBytes(kFlagListNewName, kMary + kBob);
   removedUser.Assign("BOB");
-  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kMary);
   EXPECT_EQ(ReadFileBytes(kFlagListBackupName), kMary + kBob);
 }
@@ -123,9 +124,9 @@ TEST_F(FlagListTest, ATorvikNewWithoutABackupIsAPartialCopyAndStays) {
   // After a failed copy and the erase of the whole list: TORVIK.NEW holds a few old records
   // that must not come back as the list.
   WriteFileBytes(kFlagListNewName, kMary);
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   EXPECT_EQ(ListCount(), 0);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kMary);
 }
 
@@ -136,7 +137,7 @@ TEST_F(FlagListTest, ACompactionCopiesEveryWholeRecordOfAListPastTheLimit) {
   for (int i = 0; i < 32768; ++i) list += (i == 5 ? kMary : kJohn1);
   WriteFileBytes(kFlagListName, list + kTrailing);
   removedUser.Assign("MARY SMITH");
-  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::Ok);
   const std::string kept = ReadFileBytes(kFlagListName);
   EXPECT_EQ(kept.size(), 32767u * 71);
   EXPECT_EQ(kept.find(kMary), std::string::npos);
@@ -144,14 +145,14 @@ TEST_F(FlagListTest, ACompactionCopiesEveryWholeRecordOfAListPastTheLimit) {
 
 TEST_F(FlagListTest, WritesAndCompactionsAreFlushedToTheDisk) {
   // A failed flush is a failed write: the append's close and the compaction both report it.
-  ASSERT_EQ(OpenFlagList(), kDosOk);
-  InjectDosFault({DosOp::Commit, kFlagListName, 0, kDosWriteFault});
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
+  InjectDosFault({DosOp::Commit, kFlagListName, 0, DosError::WriteFault});
   LoadBuffer(kJohn1);
-  ASSERT_EQ(WriteFlag(), kDosOk);
-  EXPECT_EQ(CloseFlagList(), 160);
+  ASSERT_EQ(WriteFlag(), DosError::Ok);
+  EXPECT_EQ(CloseFlagList(), DosError::WriteFault);
   ClearDosFaults();
-  InjectDosFault({DosOp::Commit, kFlagListNewName, 0, kDosWriteFault});
-  EXPECT_EQ(CompactFlagList(KeepAll, nullptr), 160);
+  InjectDosFault({DosOp::Commit, kFlagListNewName, 0, DosError::WriteFault});
+  EXPECT_EQ(CompactFlagList(KeepAll, nullptr), DosError::WriteFault);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1);
 }
 
@@ -176,15 +177,15 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
         WriteFileBytes(kFlagListNewName, cutOff ? kList : kStaleNew);
         if (!cutOff) WriteFileBytes(kFlagListName, kList);
         ClearDosFaults();
-        const int code = op == DosOp::Read    ? kDosShortRead
-                         : op == DosOp::Write ? kDosShortWrite
-                                              : kDosWriteFault;
+        const DosError code = op == DosOp::Read    ? DosError::ShortRead
+                              : op == DosOp::Write ? DosError::ShortWrite
+                                                   : DosError::WriteFault;
         InjectDosFault({op, "", skip, code});
-        const int status = CompactFlagList(KeepOtherUsers, &removedUser);
+        const DosError status = CompactFlagList(KeepOtherUsers, &removedUser);
         ClearDosFaults();
         const std::string where =
             "op " + std::to_string(static_cast<int>(op)) + " call " + std::to_string(skip + 1);
-        if (status == 0) {
+        if (status == DosError::Ok) {
           EXPECT_EQ(ReadFileBytes(kFlagListName), kept) << where;
           break;
         }
@@ -208,7 +209,7 @@ TEST_F(FlagListTest, FaultSweepOverTheCompactionNeverLosesAListOrAKeptRecord) {
           }
         }
         // The next compaction, without faults, ends with exactly the kept records.
-        ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
+        ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::Ok);
         EXPECT_EQ(ReadFileBytes(kFlagListName), kept) << where;
         EXPECT_FALSE(FileExists(kFlagListNewName)) << where;
       }
@@ -224,22 +225,28 @@ TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
   const struct {
     const char* what;
     DosFault fault;
-    int status;
+    DosError status;
     std::string newList;
   } cases[] = {
       {"TORVIK.NEW cannot be created",
-       {DosOp::Create, kFlagListNewName, 0, kDosTooManyOpenFiles},
-       4,
+       {DosOp::Create, kFlagListNewName, 0, DosError::TooManyOpenFiles},
+       DosError::TooManyOpenFiles,
        ""},
-      {"the size cannot be taken", {DosOp::Size, kFlagListName, 0, kDosReadFault}, 161, ""},
-      {"a read comes back short", {DosOp::Read, kFlagListName, 2, kDosShortRead}, 100, kMary},
+      {"the size cannot be taken",
+       {DosOp::Size, kFlagListName, 0, DosError::ReadFault},
+       DosError::ReadFault,
+       ""},
+      {"a read comes back short",
+       {DosOp::Read, kFlagListName, 2, DosError::ShortRead},
+       DosError::ShortRead,
+       kMary},
       {"the disk fills up",
-       {DosOp::Write, kFlagListNewName, 1, kDosShortWrite},
-       101,
+       {DosOp::Write, kFlagListNewName, 1, DosError::ShortWrite},
+       DosError::ShortWrite,
        kMary + kBob.substr(0, 35)},
       {"TORVIK.NEW cannot be closed",
-       {DosOp::Close, kFlagListNewName, 0, kDosWriteFault},
-       160,
+       {DosOp::Close, kFlagListNewName, 0, DosError::WriteFault},
+       DosError::WriteFault,
        kMary + kBob},
   };
   removedUser.Assign("JOHN DOE");

@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,18 +26,18 @@ TEST(FlagListFile, FullFieldsReachTheProgramsAsWrittenAndReadBack) {
   const std::vector<Flag> flags = {{kName30, kFile35, "YES"}, {"", "", ""}, {"BOB", "A.TXT", "NO"}};
   WriteFlagList(flags);
   WriteFileBytes(kFlagListName, ReadFileBytes(kFlagListName) + "partial");
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   int16_t count = -1;
-  ASSERT_EQ(CountFlags(count), kDosOk);
+  ASSERT_EQ(CountFlags(count), DosError::Ok);
   ASSERT_EQ(count, 3);
   for (size_t i = 0; i < flags.size(); ++i) {
-    ASSERT_EQ(SeekFlag(static_cast<int>(i)), kDosOk);
-    ASSERT_EQ(ReadFlag(), kDosOk);
+    ASSERT_EQ(SeekFlag(static_cast<int>(i)), DosError::Ok);
+    ASSERT_EQ(ReadFlag(), DosError::Ok);
     EXPECT_EQ(FlagBuffer.UserName.View(), flags[i].user) << i;
     EXPECT_EQ(FlagBuffer.FileToSend.View(), flags[i].file) << i;
     EXPECT_EQ(FlagBuffer.DeleteFlag.View(), flags[i].del) << i;
   }
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   EXPECT_EQ(ReadFlags(), flags);  // the partial record at the end is left out
 }
 

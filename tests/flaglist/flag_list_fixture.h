@@ -11,6 +11,7 @@
 #include "platform/dos_fault.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/temp_dir.h"
@@ -20,19 +21,19 @@ namespace flag_list_test {
 // The open list's count, which must be known.
 inline int16_t ListCount() {
   int16_t count = 0;
-  EXPECT_EQ(CountFlags(count), kDosOk);
+  EXPECT_EQ(CountFlags(count), DosError::Ok);
   return count;
 }
 
 // The code of a count of the list, and with it whether the list is open (103 when closed).
-inline int CountCode() {
+inline DosError CountCode() {
   int16_t count = 0;
   return CountFlags(count);
 }
 
 inline bool HasRoomFor(int records) {
   bool fits = false;
-  EXPECT_EQ(FlagListHasRoomFor(records, fits), kDosOk);
+  EXPECT_EQ(FlagListHasRoomFor(records, fits), DosError::Ok);
   return fits;
 }
 

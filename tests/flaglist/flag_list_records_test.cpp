@@ -10,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/flaglist/flag_list_fixture.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
 using namespace flag_list_test;
@@ -18,9 +19,9 @@ namespace {
 
 TEST_F(FlagListTest, OpenCreatesAMissingListEmpty) {
   ASSERT_FALSE(FileExists(kFlagListName));
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   EXPECT_EQ(ListCount(), 0);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   EXPECT_TRUE(FileExists(kFlagListName));
   EXPECT_EQ(ReadFileBytes(kFlagListName), "");
 }
@@ -32,9 +33,9 @@ TEST_F(FlagListTest, CountIsWholeRecordsOnly) {
   } cases[] = {{0, 0}, {70, 0}, {71, 1}, {141, 1}, {142, 2}, {71 * 5 + 70, 5}};
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, std::string(c.size, 'x'));
-    ASSERT_EQ(OpenFlagList(), kDosOk);
+    ASSERT_EQ(OpenFlagList(), DosError::Ok);
     EXPECT_EQ(ListCount(), c.count) << "size " << c.size;
-    ASSERT_EQ(CloseFlagList(), kDosOk);
+    ASSERT_EQ(CloseFlagList(), DosError::Ok);
   }
 }
 
@@ -47,43 +48,43 @@ TEST_F(FlagListTest, CountIsSixteenBitsWideAndWrapsPastTheLimit) {
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, "");
     ASSERT_EQ(truncate(kFlagListName, c.records * 71 + 3), 0);
-    ASSERT_EQ(OpenFlagList(), kDosOk);
+    ASSERT_EQ(OpenFlagList(), DosError::Ok);
     EXPECT_EQ(ListCount(), c.count) << c.records << " records";
-    ASSERT_EQ(CloseFlagList(), kDosOk);
+    ASSERT_EQ(CloseFlagList(), DosError::Ok);
   }
 }
 
 TEST_F(FlagListTest, AppendedRecordsLandInOrderAndScanBackByteForByte) {
-  ASSERT_EQ(OpenFlagList(), kDosOk);
-  ASSERT_EQ(SeekFlag(ListCount()), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
+  ASSERT_EQ(SeekFlag(ListCount()), DosError::Ok);
   for (const std::string* record : {&kJohn1, &kMary, &kJohn2}) {
     LoadBuffer(*record);
-    ASSERT_EQ(WriteFlag(), kDosOk);
+    ASSERT_EQ(WriteFlag(), DosError::Ok);
   }
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   ASSERT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary + kJohn2);
 
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   ASSERT_EQ(ListCount(), 3);
   for (const std::string* record : {&kJohn1, &kMary, &kJohn2}) {
-    ASSERT_EQ(ReadFlag(), kDosOk);
+    ASSERT_EQ(ReadFlag(), DosError::Ok);
     EXPECT_EQ(BufferBytes(), *record);
   }
-  ASSERT_EQ(SeekFlag(1), kDosOk);
-  ASSERT_EQ(ReadFlag(), kDosOk);
+  ASSERT_EQ(SeekFlag(1), DosError::Ok);
+  ASSERT_EQ(ReadFlag(), DosError::Ok);
   EXPECT_EQ(BufferBytes(), kMary);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
 }
 
 TEST_F(FlagListTest, AppendWritesOverTrailingBytes) {
   WriteFileBytes(kFlagListName, kJohn1 + kTrailing);
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   const int16_t count = ListCount();
   ASSERT_EQ(count, 1);
-  ASSERT_EQ(SeekFlag(count), kDosOk);
+  ASSERT_EQ(SeekFlag(count), DosError::Ok);
   LoadBuffer(kMary);
-  ASSERT_EQ(WriteFlag(), kDosOk);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(WriteFlag(), DosError::Ok);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kJohn1 + kMary);
 }
 
@@ -100,19 +101,19 @@ TEST_F(FlagListTest, ShortReadIs100) {
   };
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, c.content);
-    if (c.injected) InjectDosFault({DosOp::Read, kFlagListName, 0, kDosShortRead});
-    ASSERT_EQ(OpenFlagList(), kDosOk);
-    ASSERT_EQ(SeekFlag(c.index), kDosOk);
-    EXPECT_EQ(ReadFlag(), 100) << c.what;
-    ASSERT_EQ(CloseFlagList(), kDosOk);
+    if (c.injected) InjectDosFault({DosOp::Read, kFlagListName, 0, DosError::ShortRead});
+    ASSERT_EQ(OpenFlagList(), DosError::Ok);
+    ASSERT_EQ(SeekFlag(c.index), DosError::Ok);
+    EXPECT_EQ(ReadFlag(), DosError::ShortRead) << c.what;
+    ASSERT_EQ(CloseFlagList(), DosError::Ok);
   }
 }
 
 TEST_F(FlagListTest, ShortWriteIs101) {
-  ASSERT_EQ(OpenFlagList(), kDosOk);
-  InjectDosFault({DosOp::Write, kFlagListName, 0, kDosShortWrite});
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
+  InjectDosFault({DosOp::Write, kFlagListName, 0, DosError::ShortWrite});
   LoadBuffer(kJohn1);
-  EXPECT_EQ(WriteFlag(), 101);
+  EXPECT_EQ(WriteFlag(), DosError::ShortWrite);
 }
 
 TEST_F(FlagListTest, OtherFailuresReturnTheirDosCode) {
@@ -120,34 +121,40 @@ TEST_F(FlagListTest, OtherFailuresReturnTheirDosCode) {
   const struct {
     DosFault fault;
     bool listExists;
-    int (*action)();
-    int status;
+    DosError (*action)();
+    DosError status;
   } cases[] = {
-      {{DosOp::Open, kFlagListName, 0, kDosTooManyOpenFiles}, true, OpenFlagList, 4},
-      {{DosOp::Create, kFlagListName, 0, kDosAccessDenied}, false, OpenFlagList, 5},
-      {{DosOp::Size, kFlagListName, 0, kDosReadFault},
+      {{DosOp::Open, kFlagListName, 0, DosError::TooManyOpenFiles},
+       true,
+       OpenFlagList,
+       DosError::TooManyOpenFiles},
+      {{DosOp::Create, kFlagListName, 0, DosError::AccessDenied},
+       false,
+       OpenFlagList,
+       DosError::AccessDenied},
+      {{DosOp::Size, kFlagListName, 0, DosError::ReadFault},
        true,
        [] {
          int16_t count = 0;
-         return OpenFlagList() != kDosOk ? -1 : CountFlags(count);
+         return OpenFlagList() != DosError::Ok ? DosError{-1} : CountFlags(count);
        },
-       161},
-      {{DosOp::Seek, kFlagListName, 0, kDosSeekError},
+       DosError::ReadFault},
+      {{DosOp::Seek, kFlagListName, 0, DosError::SeekError},
        true,
-       [] { return OpenFlagList() != kDosOk ? -1 : SeekFlag(0); },
-       156},
-      {{DosOp::Read, kFlagListName, 0, kDosReadFault},
+       [] { return OpenFlagList() != DosError::Ok ? DosError{-1} : SeekFlag(0); },
+       DosError::SeekError},
+      {{DosOp::Read, kFlagListName, 0, DosError::ReadFault},
        true,
-       [] { return OpenFlagList() != kDosOk ? -1 : ReadFlag(); },
-       161},
-      {{DosOp::Write, kFlagListName, 0, kDosWriteFault},
+       [] { return OpenFlagList() != DosError::Ok ? DosError{-1} : ReadFlag(); },
+       DosError::ReadFault},
+      {{DosOp::Write, kFlagListName, 0, DosError::WriteFault},
        true,
-       [] { return OpenFlagList() != kDosOk ? -1 : WriteFlag(); },
-       160},
-      {{DosOp::Close, kFlagListName, 0, kDosInvalidHandle},
+       [] { return OpenFlagList() != DosError::Ok ? DosError{-1} : WriteFlag(); },
+       DosError::WriteFault},
+      {{DosOp::Close, kFlagListName, 0, DosError::InvalidHandle},
        true,
-       [] { return OpenFlagList() != kDosOk ? -1 : CloseFlagList(); },
-       6},
+       [] { return OpenFlagList() != DosError::Ok ? DosError{-1} : CloseFlagList(); },
+       DosError::InvalidHandle},
   };
   for (const auto& c : cases) {
     (void)CloseFlagList();
@@ -161,31 +168,31 @@ TEST_F(FlagListTest, OtherFailuresReturnTheirDosCode) {
 }
 
 TEST_F(FlagListTest, OperationsOnAClosedListAre103) {
-  for (int (*action)() : {+[] { return CountCode(); }, +[] { return SeekFlag(0); }, ReadFlag,
-                          WriteFlag, CloseFlagList}) {
-    EXPECT_EQ(action(), 103);
+  for (DosError (*action)() : {+[] { return CountCode(); }, +[] { return SeekFlag(0); }, ReadFlag,
+                               WriteFlag, CloseFlagList}) {
+    EXPECT_EQ(action(), DosError::FileNotOpen);
   }
 }
 
 TEST_F(FlagListTest, OpenExistingCreatesNothingAndLeavesTheListClosed) {
-  EXPECT_EQ(OpenExistingFlagList(), kDosFileNotFound);
+  EXPECT_EQ(OpenExistingFlagList(), DosError::FileNotFound);
   EXPECT_FALSE(FileExists(kFlagListName));
-  EXPECT_EQ(CountCode(), 103);
+  EXPECT_EQ(CountCode(), DosError::FileNotOpen);
 
   WriteFileBytes(kFlagListName, kJohn1 + kMary);
-  ASSERT_EQ(OpenExistingFlagList(), kDosOk);
+  ASSERT_EQ(OpenExistingFlagList(), DosError::Ok);
   EXPECT_EQ(ListCount(), 2);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
 }
 
 TEST_F(FlagListTest, ReadOnlyListIs5AtTheFirstOpenAndNeverReplaced) {
   WriteFileBytes(kFlagListName, kList);
   MakeReadOnly(kFlagListName);
 
-  EXPECT_EQ(OpenFlagList(), 5);
-  EXPECT_EQ(CompactFlagList(KeepAll, nullptr), 5);
-  EXPECT_EQ(OpenExistingFlagList(), kDosAccessDenied);
-  EXPECT_EQ(CountCode(), 103);
+  EXPECT_EQ(OpenFlagList(), DosError::AccessDenied);
+  EXPECT_EQ(CompactFlagList(KeepAll, nullptr), DosError::AccessDenied);
+  EXPECT_EQ(OpenExistingFlagList(), DosError::AccessDenied);
+  EXPECT_EQ(CountCode(), DosError::FileNotOpen);
 
   EXPECT_EQ(ReadFileBytes(kFlagListName), kList);
   EXPECT_TRUE(DosIsReadOnly(kFlagListName));
@@ -205,9 +212,9 @@ TEST_F(FlagListTest, RoomForRecordsEndsAtTheLimitWhateverTheListsLength) {
   for (const auto& c : cases) {
     WriteFileBytes(kFlagListName, "");
     ASSERT_EQ(truncate(kFlagListName, c.records * 71), 0);
-    ASSERT_EQ(OpenFlagList(), kDosOk);
+    ASSERT_EQ(OpenFlagList(), DosError::Ok);
     EXPECT_EQ(HasRoomFor(c.adding), c.room) << c.records << " + " << c.adding;
-    ASSERT_EQ(CloseFlagList(), kDosOk);
+    ASSERT_EQ(CloseFlagList(), DosError::Ok);
   }
 }
 
@@ -221,21 +228,21 @@ TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
         RecordBytes(i % 3 ? "KEPT" : "GONE", "F" + std::to_string(i), "NO", static_cast<char>(i));
   }
   WriteFileBytes(kFlagListName, list + kTrailing);
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   ASSERT_EQ(ListCount(), 2000);
   for (int i = 0; i < 2000; ++i) {
-    ASSERT_EQ(ReadFlag(), kDosOk);
+    ASSERT_EQ(ReadFlag(), DosError::Ok);
     ASSERT_EQ(BufferBytes(), list.substr(static_cast<size_t>(i) * 71, 71)) << "record " << i;
   }
-  EXPECT_EQ(ReadFlag(), 100) << "the trailing bytes are no record";
-  ASSERT_EQ(SeekFlag(0), kDosOk);
-  ASSERT_EQ(ReadFlag(), kDosOk);
-  ASSERT_EQ(ReadFlag(), kDosOk);
+  EXPECT_EQ(ReadFlag(), DosError::ShortRead) << "the trailing bytes are no record";
+  ASSERT_EQ(SeekFlag(0), DosError::Ok);
+  ASSERT_EQ(ReadFlag(), DosError::Ok);
+  ASSERT_EQ(ReadFlag(), DosError::Ok);
   LoadBuffer(kBob);
-  ASSERT_EQ(WriteFlag(), kDosOk);  // over record 3
-  ASSERT_EQ(ReadFlag(), kDosOk);
+  ASSERT_EQ(WriteFlag(), DosError::Ok);  // over record 3
+  ASSERT_EQ(ReadFlag(), DosError::Ok);
   EXPECT_EQ(BufferBytes(), list.substr(3 * 71, 71));
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   std::string expected = list + kTrailing;
   expected.replace(2 * 71, 71, kBob);
   ASSERT_EQ(ReadFileBytes(kFlagListName), expected);
@@ -245,14 +252,14 @@ TEST_F(FlagListTest, BlockTransfersKeepEveryRecordAndTheCallersPosition) {
   for (int i = 0; i < 2000; ++i) {
     if (i % 3) kept += expected.substr(static_cast<size_t>(i) * 71, 71);
   }
-  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), kDosOk);
+  ASSERT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(kFlagListName), kept);
 
   // A fault far past the first block still fails exactly its record, with the kept records
   // before it in TORVIK.NEW.
   WriteFileBytes(kFlagListName, expected);
-  InjectDosFault({DosOp::Read, kFlagListName, 1500, kDosReadFault});
-  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), 161);
+  InjectDosFault({DosOp::Read, kFlagListName, 1500, DosError::ReadFault});
+  EXPECT_EQ(CompactFlagList(KeepOtherUsers, &removedUser), DosError::ReadFault);
   EXPECT_EQ(ReadFileBytes(kFlagListNewName), kept.substr(0, 1000 * 71));
   EXPECT_EQ(ReadFileBytes(kFlagListName), expected);
 }

@@ -8,6 +8,7 @@
 #include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -138,11 +139,11 @@ TEST_F(AllFlags, FlagsErasedByDeleteNeverComeBackFromALeftoverNewList) {
   WriteFileBytes("TORVIK.BAK", NumberedList(1));
   TypeKeys("yx");
   DeleteAllFlags();
-  ASSERT_EQ(OpenFlagList(), kDosOk);
+  ASSERT_EQ(OpenFlagList(), DosError::Ok);
   int16_t count = -1;
-  ASSERT_EQ(CountFlags(count), kDosOk);
+  ASSERT_EQ(CountFlags(count), DosError::Ok);
   EXPECT_EQ(count, 0);
-  ASSERT_EQ(CloseFlagList(), kDosOk);
+  ASSERT_EQ(CloseFlagList(), DosError::Ok);
   EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), NumberedList(1));
 }
 

@@ -11,6 +11,7 @@
 #include "manager/command_words.h"
 #include "platform/dos_fault.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,43 +40,48 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
     std::string message;
   } const cases[] = {
       {"half a lone record stays nowhere",
-       {DosOp::Write, "TORVIK.LST", 0, kDosShortWrite},
+       {DosOp::Write, "TORVIK.LST", 0, DosError::ShortWrite},
        {"add", "carl", "report.txt"},
        "TORVIK.LST: disk full"},
       // The group is added through TORVIK.NEW, after the list's two records.
       {"a group stops at its second record and the list stays as it was",
-       {DosOp::Write, "TORVIK.NEW", 3, kDosShortWrite},
+       {DosOp::Write, "TORVIK.NEW", 3, DosError::ShortWrite},
        {"add-group", "2", "report.txt"},
        "TORVIK.LST: disk full"},
       {"the group file fails",
-       {DosOp::Read, "TORVKGRP.2", 0, kDosReadFault},
+       {DosOp::Read, "TORVKGRP.2", 0, DosError::ReadFault},
+       {"add-group", "2", "report.txt"},
+       "TORVKGRP.2: read fault"},
+      // Read again for the records, after the count: the addition is given up.
+      {"the group file fails while its records are added",
+       {DosOp::Read, "TORVKGRP.2", 2, DosError::ReadFault},
        {"add-group", "2", "report.txt"},
        "TORVKGRP.2: read fault"},
       {"the list cannot be opened",
-       {DosOp::Open, "TORVIK.LST", 0, kDosTooManyOpenFiles},
+       {DosOp::Open, "TORVIK.LST", 0, DosError::TooManyOpenFiles},
        {"add", "carl", "report.txt"},
        "TORVIK.LST: too many open files"},
       {"the list cannot be read",
-       {DosOp::Read, "TORVIK.LST", 1, kDosReadFault},
+       {DosOp::Read, "TORVIK.LST", 1, DosError::ReadFault},
        {"list"},
        "TORVIK.LST: read fault"},
       // Only a list that is not there is an empty listing; one that cannot be looked at fails.
       {"the list cannot be looked at",
-       {DosOp::Find, "TORVIK.LST", 0, kDosDriveNotReady},
+       {DosOp::Find, "TORVIK.LST", 0, DosError::DriveNotReady},
        {"list"},
        "TORVIK.LST: drive not ready"},
       // An input/output error of the disk, in words.
       {"the disk fails",
-       {DosOp::Find, "TORVIK.LST", 0, kDosHardwareFailure},
+       {DosOp::Find, "TORVIK.LST", 0, DosError::HardwareFailure},
        {"list"},
        "TORVIK.LST: hardware failure"},
       // Inside the rewrite the report names the list that is being rewritten.
       {"the rewrite of clear fails",
-       {DosOp::Write, "TORVIK.NEW", 0, kDosWriteFault},
+       {DosOp::Write, "TORVIK.NEW", 0, DosError::WriteFault},
        {"clear", "bob"},
        "TORVIK.LST: write fault"},
       {"a failed close of the found file",
-       {DosOp::Close, "REPORT.TXT", 0, kDosWriteFault},
+       {DosOp::Close, "REPORT.TXT", 0, DosError::WriteFault},
        {"add", "carl", "report.txt"},
        "REPORT.TXT: write fault"},
   };

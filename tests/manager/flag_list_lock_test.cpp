@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "manager/commands.h"
-#include "shared/console/prompts.h"
 #include "shared/flaglist/flag_list.h"
+#include "shared/screens/flag_list_wait.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/manager/menu_tmux_support.h"
 #include "tests/support/flag_list_file.h"

@@ -8,6 +8,7 @@
 #include "platform/dos_fault.h"
 #include "tests/manager/group_files_fixture.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 
 using namespace group_files_test;
@@ -141,21 +142,25 @@ TEST_F(GroupFiles, FailuresBeyondAMissingFileEndWithARunTimeError) {
     int status;
   } const cases[] = {
       {"N cannot create",
-       {DosOp::Create, "TORVKGRP.2", 0, kDosAccessDenied},
+       {DosOp::Create, "TORVKGRP.2", 0, DosError::AccessDenied},
        CreateGroupFile,
        "2",
        5},
       {"N cannot write a line",
-       {DosOp::Write, "TORVKGRP.2", 0, kDosShortWrite},
+       {DosOp::Write, "TORVKGRP.2", 0, DosError::ShortWrite},
        CreateGroupFile,
        "2ann\r\r",
        101},
       {"G cannot read a line",
-       {DosOp::Read, "TORVKGRP.1", 0, 161},
+       {DosOp::Read, "TORVKGRP.1", 0, DosError::ReadFault},
        AddGroupFlags,
        "1report.txt\ry",
        161},
-      {"L cannot read a line", {DosOp::Read, "TORVKGRP.1", 0, 161}, ListGroupFile, "1", 161},
+      {"L cannot read a line",
+       {DosOp::Read, "TORVKGRP.1", 0, DosError::ReadFault},
+       ListGroupFile,
+       "1",
+       161},
   };
   WriteFileBytes("REPORT.TXT", "x");
   for (const auto& c : cases) {

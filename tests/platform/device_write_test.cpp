@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "tests/support/dos_error_print.h"
 
 namespace {
 
@@ -50,19 +51,19 @@ TEST(DeviceWrite, APortThatTakesNothingFailsWithAWriteFaultAndStaysBlocking) {
   setenv("TORVIK_COM3", slaveName, 1);
   ScopedTimeout timeout("0.1");
   DosFile port;
-  ASSERT_EQ(DosOpen(port, "COM3", DosAccess::Write), kDosOk);
+  ASSERT_EQ(DosOpen(port, "COM3", DosAccess::Write), DosError::Ok);
 
   // Nobody reads the master: the line fills, and a write then runs out of time.
   const std::string block(4096, 'x');
-  int code = kDosOk;
+  DosError code = DosError::Ok;
   size_t put = 0;
-  for (int i = 0; i < 1000 && code == kDosOk; ++i) {
+  for (int i = 0; i < 1000 && code == DosError::Ok; ++i) {
     code = DosWrite(port, block.data(), block.size(), &put);
   }
-  EXPECT_EQ(code, kDosWriteFault);
+  EXPECT_EQ(code, DosError::WriteFault);
   EXPECT_LT(put, block.size());
   EXPECT_EQ(fcntl(port.fd, F_GETFL) & O_NONBLOCK, 0);
-  EXPECT_EQ(DosClose(port), kDosOk);
+  EXPECT_EQ(DosClose(port), DosError::Ok);
   close(slave);
   close(master);
   unsetenv("TORVIK_COM3");

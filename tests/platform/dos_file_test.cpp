@@ -11,91 +11,92 @@
 #include <cerrno>
 #include <string>
 
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 std::string ReadAll(std::string_view dosName) {
   DosFile file;
-  if (DosOpen(file, dosName, DosAccess::Read) != kDosOk) return "<open failed>";
+  if (DosOpen(file, dosName, DosAccess::Read) != DosError::Ok) return "<open failed>";
   char buffer[256];
   size_t got = 0;
-  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
   return std::string(buffer, got);
 }
 
-int WriteAll(DosFile& file, std::string_view bytes) {
+DosError WriteAll(DosFile& file, std::string_view bytes) {
   size_t put = 0;
-  const int code = DosWrite(file, bytes.data(), bytes.size(), &put);
-  return code != kDosOk ? code : (put == bytes.size() ? kDosOk : kDosShortWrite);
+  const DosError code = DosWrite(file, bytes.data(), bytes.size(), &put);
+  return code != DosError::Ok ? code : (put == bytes.size() ? DosError::Ok : DosError::ShortWrite);
 }
 
 TEST(DosFile, CreateOverACaseBlindMatchEmptiesThatFile) {
   TempDir dir;
   WriteFileBytes("TORVIK.LOG", "old contents");
   DosFile file;
-  ASSERT_EQ(DosCreate(file, "torvik.LOG"), kDosOk);
-  EXPECT_EQ(WriteAll(file, "new"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  ASSERT_EQ(DosCreate(file, "torvik.LOG"), DosError::Ok);
+  EXPECT_EQ(WriteAll(file, "new"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
   EXPECT_EQ(ReadFileBytes("TORVIK.LOG"), "new");
   EXPECT_FALSE(FileExists("torvik.LOG"));
   // A new name keeps the case it was given.
-  ASSERT_EQ(DosCreate(file, "Torvik.New"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  ASSERT_EQ(DosCreate(file, "Torvik.New"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
   EXPECT_TRUE(FileExists("Torvik.New"));
 }
 
 TEST(DosFile, ReadWriteSeekSizeTruncate) {
   TempDir dir;
   DosFile file;
-  ASSERT_EQ(DosCreate(file, "DATA.BIN"), kDosOk);
-  EXPECT_EQ(WriteAll(file, "0123456789"), kDosOk);
+  ASSERT_EQ(DosCreate(file, "DATA.BIN"), DosError::Ok);
+  EXPECT_EQ(WriteAll(file, "0123456789"), DosError::Ok);
   int64_t size = 0;
-  EXPECT_EQ(DosFileSize(file, &size), kDosOk);
+  EXPECT_EQ(DosFileSize(file, &size), DosError::Ok);
   EXPECT_EQ(size, 10);
-  EXPECT_EQ(DosSeek(file, 4), kDosOk);
+  EXPECT_EQ(DosSeek(file, 4), DosError::Ok);
   char buffer[16];
   size_t got = 0;
-  EXPECT_EQ(DosRead(file, buffer, 3, &got), kDosOk);
+  EXPECT_EQ(DosRead(file, buffer, 3, &got), DosError::Ok);
   EXPECT_EQ(std::string(buffer, got), "456");
-  EXPECT_EQ(DosTruncate(file, 5), kDosOk);
-  EXPECT_EQ(DosSeek(file, 3), kDosOk);
-  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
+  EXPECT_EQ(DosTruncate(file, 5), DosError::Ok);
+  EXPECT_EQ(DosSeek(file, 3), DosError::Ok);
+  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), DosError::Ok);
   EXPECT_EQ(std::string(buffer, got), "34");
-  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);  // end of file: no error
+  EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), DosError::Ok);  // end of file: no error
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
 }
 
 TEST(DosFile, MissingFilesAndClosedFiles) {
   TempDir dir;
   DosFile file;
-  EXPECT_EQ(DosOpen(file, "MISSING.DAT", DosAccess::Read), kDosFileNotFound);
+  EXPECT_EQ(DosOpen(file, "MISSING.DAT", DosAccess::Read), DosError::FileNotFound);
   EXPECT_FALSE(DosIsOpen(file));
-  EXPECT_EQ(DosOpen(file, "NODIR\\MISSING.DAT", DosAccess::Read), kDosPathNotFound);
-  EXPECT_EQ(DosErase("MISSING.DAT"), kDosFileNotFound);
-  EXPECT_EQ(DosRename("MISSING.DAT", "OTHER.DAT"), kDosFileNotFound);
-  EXPECT_EQ(DosFileStatus("MISSING.DAT"), kDosFileNotFound);
-  EXPECT_EQ(DosFileStatus("NODIR\\MISSING.DAT"), kDosPathNotFound);
+  EXPECT_EQ(DosOpen(file, "NODIR\\MISSING.DAT", DosAccess::Read), DosError::PathNotFound);
+  EXPECT_EQ(DosErase("MISSING.DAT"), DosError::FileNotFound);
+  EXPECT_EQ(DosRename("MISSING.DAT", "OTHER.DAT"), DosError::FileNotFound);
+  EXPECT_EQ(DosFileStatus("MISSING.DAT"), DosError::FileNotFound);
+  EXPECT_EQ(DosFileStatus("NODIR\\MISSING.DAT"), DosError::PathNotFound);
   mkdir("folder", 0777);
-  EXPECT_EQ(DosOpen(file, "FOLDER", DosAccess::Read), kDosAccessDenied);
-  EXPECT_EQ(DosCreate(file, "FOLDER"), kDosAccessDenied);
-  EXPECT_EQ(DosFileStatus("FOLDER"), kDosOk);  // there, though it opens as no file
+  EXPECT_EQ(DosOpen(file, "FOLDER", DosAccess::Read), DosError::AccessDenied);
+  EXPECT_EQ(DosCreate(file, "FOLDER"), DosError::AccessDenied);
+  EXPECT_EQ(DosFileStatus("FOLDER"), DosError::Ok);  // there, though it opens as no file
 
   // Every operation on a file that is not open is 103.
   char byte = 0;
   size_t count = 0;
   int64_t size = 0;
-  EXPECT_EQ(DosRead(file, &byte, 1, &count), kDosFileNotOpen);
-  EXPECT_EQ(DosWrite(file, &byte, 1, &count), kDosFileNotOpen);
-  EXPECT_EQ(DosSeek(file, 0), kDosFileNotOpen);
-  EXPECT_EQ(DosFileSize(file, &size), kDosFileNotOpen);
-  EXPECT_EQ(DosTruncate(file, 0), kDosFileNotOpen);
-  EXPECT_EQ(DosClose(file), kDosFileNotOpen);
-  ASSERT_EQ(DosCreate(file, "ONCE.DAT"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosFileNotOpen);
+  EXPECT_EQ(DosRead(file, &byte, 1, &count), DosError::FileNotOpen);
+  EXPECT_EQ(DosWrite(file, &byte, 1, &count), DosError::FileNotOpen);
+  EXPECT_EQ(DosSeek(file, 0), DosError::FileNotOpen);
+  EXPECT_EQ(DosFileSize(file, &size), DosError::FileNotOpen);
+  EXPECT_EQ(DosTruncate(file, 0), DosError::FileNotOpen);
+  EXPECT_EQ(DosClose(file), DosError::FileNotOpen);
+  ASSERT_EQ(DosCreate(file, "ONCE.DAT"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::FileNotOpen);
 }
 
 // Holds for root too: the owner write bit is our read-only attribute, not the kernel's.
@@ -105,17 +106,17 @@ TEST(DosFile, ReadOnlyRefusesWritingCreatingAndErasing) {
   MakeReadOnly("TORVIK.LST");
   EXPECT_TRUE(DosIsReadOnly("torvik.lst"));
   DosFile file;
-  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::ReadWrite), kDosAccessDenied);
-  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Write), kDosAccessDenied);
-  EXPECT_EQ(DosCreate(file, "torvik.lst"), kDosAccessDenied);
-  EXPECT_EQ(DosErase("TORVIK.LST"), kDosAccessDenied);
+  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::ReadWrite), DosError::AccessDenied);
+  EXPECT_EQ(DosOpen(file, "TORVIK.LST", DosAccess::Write), DosError::AccessDenied);
+  EXPECT_EQ(DosCreate(file, "torvik.lst"), DosError::AccessDenied);
+  EXPECT_EQ(DosErase("TORVIK.LST"), DosError::AccessDenied);
   EXPECT_FALSE(DosIsOpen(file));
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "keep me");
   EXPECT_EQ(ReadAll("TORVIK.LST"), "keep me");
 
   WriteFileBytes("WRITABLE.DAT", "x");
   EXPECT_FALSE(DosIsReadOnly("WRITABLE.DAT"));
-  EXPECT_EQ(DosErase("writable.dat"), kDosOk);
+  EXPECT_EQ(DosErase("writable.dat"), DosError::Ok);
   EXPECT_FALSE(FileExists("WRITABLE.DAT"));
 }
 
@@ -125,11 +126,11 @@ TEST(DosFile, AFifoUnderAFileNameIsRefusedWithoutWaiting) {
   TempDir dir;
   ASSERT_EQ(mkfifo("LIST.DAT", 0644), 0);
   DosFile file;
-  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Read), kDosAccessDenied);
-  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::ReadWrite), kDosAccessDenied);
+  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Read), DosError::AccessDenied);
+  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::ReadWrite), DosError::AccessDenied);
   // With nobody reading it, the FIFO is not ready to be written, as a port would not be.
-  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Write), kDosDriveNotReady);
-  EXPECT_EQ(DosCreate(file, "LIST.DAT"), kDosAccessDenied);
+  EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Write), DosError::DriveNotReady);
+  EXPECT_EQ(DosCreate(file, "LIST.DAT"), DosError::AccessDenied);
   EXPECT_FALSE(DosIsOpen(file));
 }
 
@@ -137,19 +138,19 @@ TEST(DosFile, RenameNeverReplaces) {
   TempDir dir;
   WriteFileBytes("TORVIK.LST", "list");
   WriteFileBytes("torvik.bak", "backup");
-  EXPECT_EQ(DosRename("TORVIK.LST", "TORVIK.BAK"), kDosAccessDenied);  // exists case-blind
+  EXPECT_EQ(DosRename("TORVIK.LST", "TORVIK.BAK"), DosError::AccessDenied);  // exists case-blind
   EXPECT_EQ(ReadFileBytes("torvik.bak"), "backup");
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), "list");
 
-  ASSERT_EQ(DosErase("TORVIK.BAK"), kDosOk);
-  EXPECT_EQ(DosRename("torvik.lst", "TORVIK.BAK"), kDosOk);
+  ASSERT_EQ(DosErase("TORVIK.BAK"), DosError::Ok);
+  EXPECT_EQ(DosRename("torvik.lst", "TORVIK.BAK"), DosError::Ok);
   EXPECT_EQ(ReadFileBytes("TORVIK.BAK"), "list");  // the target's name as given
   EXPECT_FALSE(FileExists("TORVIK.LST"));
 
   mkdir("Sub", 0777);
-  EXPECT_EQ(DosRename("TORVIK.BAK", "SUB\\MOVED.BAK"), kDosOk);
+  EXPECT_EQ(DosRename("TORVIK.BAK", "SUB\\MOVED.BAK"), DosError::Ok);
   EXPECT_EQ(ReadFileBytes("Sub/MOVED.BAK"), "list");
-  EXPECT_EQ(DosRename("SUB\\MOVED.BAK", "NODIR\\X"), kDosPathNotFound);
+  EXPECT_EQ(DosRename("SUB\\MOVED.BAK", "NODIR\\X"), DosError::PathNotFound);
 }
 
 TEST(DosFile, DeviceOnAFileIsNeitherTruncatedNorSized) {
@@ -158,34 +159,34 @@ TEST(DosFile, DeviceOnAFileIsNeitherTruncatedNorSized) {
   WriteFileBytes(port, "earlier ");
   setenv("TORVIK_COM3", port.c_str(), 1);
   DosFile file;
-  ASSERT_EQ(DosCreate(file, "com3.txt"), kDosOk);
+  ASSERT_EQ(DosCreate(file, "com3.txt"), DosError::Ok);
   EXPECT_TRUE(file.device);
   int64_t size = -1;
-  EXPECT_EQ(DosFileSize(file, &size), kDosOk);
+  EXPECT_EQ(DosFileSize(file, &size), DosError::Ok);
   EXPECT_EQ(size, 0);
-  EXPECT_EQ(WriteAll(file, "later"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(WriteAll(file, "later"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
   // No truncation, and a device is a stream: each opening writes after what it holds.
   EXPECT_EQ(ReadFileBytes(port), "earlier later");
-  ASSERT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosOk);
-  EXPECT_EQ(WriteAll(file, "!"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  ASSERT_EQ(DosOpen(file, "COM3", DosAccess::Write), DosError::Ok);
+  EXPECT_EQ(WriteAll(file, "!"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(port), "earlier later!");
   EXPECT_FALSE(FileExists("com3.txt"));
 
-  EXPECT_EQ(DosErase("COM3"), kDosAccessDenied);
-  ASSERT_EQ(DosOpen(file, "NUL", DosAccess::Write), kDosOk);
-  EXPECT_EQ(WriteAll(file, "gone"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(DosErase("COM3"), DosError::AccessDenied);
+  ASSERT_EQ(DosOpen(file, "NUL", DosAccess::Write), DosError::Ok);
+  EXPECT_EQ(WriteAll(file, "gone"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
 
   setenv("TORVIK_COM3", (dir.path() + "/absent").c_str(), 1);
-  EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosFileNotFound);
+  EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), DosError::FileNotFound);
   // A pipe nobody reads is a port with nobody on the line: not ready, and no waiting.
   ASSERT_EQ(mkfifo("fifo", 0666), 0);
   setenv("TORVIK_COM3", (dir.path() + "/fifo").c_str(), 1);
-  EXPECT_EQ(DosCreate(file, "COM3"), kDosOk);  // read and write: no reader needed
-  EXPECT_EQ(DosClose(file), kDosOk);
-  EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), kDosDriveNotReady);
+  EXPECT_EQ(DosCreate(file, "COM3"), DosError::Ok);  // read and write: no reader needed
+  EXPECT_EQ(DosClose(file), DosError::Ok);
+  EXPECT_EQ(DosOpen(file, "COM3", DosAccess::Write), DosError::DriveNotReady);
   unsetenv("TORVIK_COM3");
 }
 
@@ -193,10 +194,10 @@ TEST(DosFile, ComWithoutDigitOneToFourIsAnOrdinaryFile) {
   TempDir dir;
   for (const char* name : {"COM5", "COM", "com0.txt"}) {
     DosFile file;
-    ASSERT_EQ(DosCreate(file, name), kDosOk) << name;
+    ASSERT_EQ(DosCreate(file, name), DosError::Ok) << name;
     EXPECT_FALSE(file.device) << name;
-    EXPECT_EQ(WriteAll(file, name), kDosOk);
-    EXPECT_EQ(DosClose(file), kDosOk);
+    EXPECT_EQ(WriteAll(file, name), DosError::Ok);
+    EXPECT_EQ(DosClose(file), DosError::Ok);
     EXPECT_EQ(ReadFileBytes(name), name);
   }
 }
@@ -215,12 +216,12 @@ TEST(DosFile, PortOnAPtyOpensAtOnceAndCarriesBytes) {
   close(slave);
   setenv("TORVIK_COM2", slaveName, 1);
   DosFile file;
-  ASSERT_EQ(DosOpen(file, "COM2", DosAccess::Write), kDosOk);
+  ASSERT_EQ(DosOpen(file, "COM2", DosAccess::Write), DosError::Ok);
   EXPECT_EQ(fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0);
   ASSERT_EQ(tcgetattr(file.fd, &settings), 0);
   EXPECT_EQ(settings.c_cflag & CLOCAL, 0u);
-  EXPECT_EQ(WriteAll(file, "hello"), kDosOk);
-  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(WriteAll(file, "hello"), DosError::Ok);
+  EXPECT_EQ(DosClose(file), DosError::Ok);
   char buffer[32] = {};
   const ssize_t n = read(master, buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "hello");
@@ -228,41 +229,47 @@ TEST(DosFile, PortOnAPtyOpensAtOnceAndCarriesBytes) {
   unsetenv("TORVIK_COM2");
 }
 
+// A failed expectation names the code by its number and its name.
+TEST(DosError, PrintsItsNumberAndName) {
+  EXPECT_EQ(::testing::PrintToString(DosError::AccessDenied), "5 (AccessDenied)");
+  EXPECT_EQ(::testing::PrintToString(DosError{7}), "7 (not a DOS code)");
+}
+
 TEST(DosError, ErrnoTable) {
   struct Case {
     int errnoValue;
     DosOp op;
-    int code;
+    DosError code;
   };
   const Case cases[] = {
-      {ENOENT, DosOp::Open, kDosFileNotFound},
-      {ENOTDIR, DosOp::Open, kDosPathNotFound},
-      {ENAMETOOLONG, DosOp::Create, kDosPathNotFound},
-      {EMFILE, DosOp::Open, kDosTooManyOpenFiles},
-      {ENFILE, DosOp::Create, kDosTooManyOpenFiles},
-      {EACCES, DosOp::Open, kDosAccessDenied},
-      {EPERM, DosOp::Erase, kDosAccessDenied},
-      {EEXIST, DosOp::Rename, kDosAccessDenied},
-      {EISDIR, DosOp::Open, kDosAccessDenied},
-      {EBADF, DosOp::Read, kDosInvalidHandle},
-      {ENOSPC, DosOp::Write, kDosShortWrite},
-      {EDQUOT, DosOp::Write, kDosShortWrite},
-      {EXDEV, DosOp::Rename, kDosNotSameDevice},
-      {EROFS, DosOp::Create, kDosWriteProtected},
-      {ENXIO, DosOp::Open, kDosDriveNotReady},
-      {ENODEV, DosOp::Open, kDosDriveNotReady},
-      {EIO, DosOp::Open, kDosDriveNotReady},
-      {EIO, DosOp::Read, kDosReadFault},
-      {EIO, DosOp::Write, kDosWriteFault},
-      {EIO, DosOp::Seek, kDosHardwareFailure},
-      {ESPIPE, DosOp::Seek, kDosSeekError},
-      {ENOMEM, DosOp::Open, kDosNotEnoughMemory},
+      {ENOENT, DosOp::Open, DosError::FileNotFound},
+      {ENOTDIR, DosOp::Open, DosError::PathNotFound},
+      {ENAMETOOLONG, DosOp::Create, DosError::PathNotFound},
+      {EMFILE, DosOp::Open, DosError::TooManyOpenFiles},
+      {ENFILE, DosOp::Create, DosError::TooManyOpenFiles},
+      {EACCES, DosOp::Open, DosError::AccessDenied},
+      {EPERM, DosOp::Erase, DosError::AccessDenied},
+      {EEXIST, DosOp::Rename, DosError::AccessDenied},
+      {EISDIR, DosOp::Open, DosError::AccessDenied},
+      {EBADF, DosOp::Read, DosError::InvalidHandle},
+      {ENOSPC, DosOp::Write, DosError::ShortWrite},
+      {EDQUOT, DosOp::Write, DosError::ShortWrite},
+      {EXDEV, DosOp::Rename, DosError::NotSameDevice},
+      {EROFS, DosOp::Create, DosError::WriteProtected},
+      {ENXIO, DosOp::Open, DosError::DriveNotReady},
+      {ENODEV, DosOp::Open, DosError::DriveNotReady},
+      {EIO, DosOp::Open, DosError::DriveNotReady},
+      {EIO, DosOp::Read, DosError::ReadFault},
+      {EIO, DosOp::Write, DosError::WriteFault},
+      {EIO, DosOp::Seek, DosError::HardwareFailure},
+      {ESPIPE, DosOp::Seek, DosError::SeekError},
+      {ENOMEM, DosOp::Open, DosError::NotEnoughMemory},
       // Not in the table: the operation's default, never the raw errno.
-      {EPROTO, DosOp::Open, kDosAccessDenied},
-      {EPROTO, DosOp::Read, kDosReadFault},
-      {EPROTO, DosOp::Write, kDosWriteFault},
-      {EPROTO, DosOp::Close, kDosInvalidHandle},
-      {ENOTSOCK, DosOp::Rename, kDosAccessDenied},
+      {EPROTO, DosOp::Open, DosError::AccessDenied},
+      {EPROTO, DosOp::Read, DosError::ReadFault},
+      {EPROTO, DosOp::Write, DosError::WriteFault},
+      {EPROTO, DosOp::Close, DosError::InvalidHandle},
+      {ENOTSOCK, DosOp::Rename, DosError::AccessDenied},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.errnoValue, c.op), c.code)

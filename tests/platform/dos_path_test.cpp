@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string Resolve(std::string_view name, int expected = kDosOk) {
+std::string Resolve(std::string_view name, DosError expected = DosError::Ok) {
   ResolvedName out;
   EXPECT_EQ(ResolveDosName(name, out), expected) << name;
   return out.host;
@@ -74,9 +75,9 @@ TEST(DosPath, MissingLastComponentKeepsItsCaseAndMissingDirectoryFails) {
   WriteFileBytes("plain", "x");
   EXPECT_EQ(Resolve("DATA\\torvik.LOG"), "data/torvik.LOG");
   EXPECT_EQ(Resolve("TORVIK.LST"), "TORVIK.LST");
-  Resolve("NOWHERE\\TORVIK.LST", kDosPathNotFound);
-  Resolve("PLAIN\\TORVIK.LST", kDosPathNotFound);  // a file is no directory
-  Resolve("", kDosFileNotFound);
+  Resolve("NOWHERE\\TORVIK.LST", DosError::PathNotFound);
+  Resolve("PLAIN\\TORVIK.LST", DosError::PathNotFound);  // a file is no directory
+  Resolve("", DosError::FileNotFound);
 }
 
 TEST(DosPath, LeadingBackslashIsTheRoot) {
@@ -100,10 +101,10 @@ TEST(DosPath, DriveMapsToTheFolderOfItsVariable) {
     EXPECT_EQ(Resolve("Q:\\NEW.QWK"), dir.path() + "/drive/NEW.QWK");
   }
   ScopedEnv unset("TORVIK_DRIVE_Q", nullptr);
-  Resolve("Q:\\PACKET.QWK", kDosPathNotFound);
+  Resolve("Q:\\PACKET.QWK", DosError::PathNotFound);
   DosFile file;
-  EXPECT_EQ(DosOpen(file, "Q:\\PACKET.QWK", DosAccess::Read), kDosPathNotFound);
-  EXPECT_EQ(DosCreate(file, "Q:NEW.QWK"), kDosPathNotFound);
+  EXPECT_EQ(DosOpen(file, "Q:\\PACKET.QWK", DosAccess::Read), DosError::PathNotFound);
+  EXPECT_EQ(DosCreate(file, "Q:NEW.QWK"), DosError::PathNotFound);
 }
 
 TEST(DosPath, DeviceNamesInAnyDirectoryWithAnyExtension) {
@@ -138,7 +139,7 @@ TEST(DosPath, DeviceNamesInAnyDirectoryWithAnyExtension) {
   TempDir dir;
   EXPECT_EQ(Resolve("COM5"), "COM5");
   ResolvedName out;
-  ASSERT_EQ(ResolveDosName("sub\\com1.txt", out), kDosOk);  // no "sub" needed
+  ASSERT_EQ(ResolveDosName("sub\\com1.txt", out), DosError::Ok);  // no "sub" needed
   EXPECT_EQ(out.kind, DosNameKind::Device);
   EXPECT_STREQ(out.host, "/tmp/port-one");
 }

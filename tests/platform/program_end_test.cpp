@@ -16,21 +16,22 @@
 #include "platform/dos_error.h"
 #include "platform/process.h"
 #include "tests/support/code_location.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/program_exit.h"
 
 namespace {
 
 TEST(ProgramEnd, ReportLineFormat) {
   struct Case {
-    int code;
+    DosError code;
     uint32_t location;
     const char* line;
   };
   const Case cases[] = {
-      {2, 0x00001234u, "Runtime error 002 at 0000:1234."},
-      {101, 0x0012ABCDu, "Runtime error 101 at 0012:ABCD."},
-      {152, 0xFFFF000Fu, "Runtime error 152 at FFFF:000F."},
-      {0, 0, "Runtime error 000 at 0000:0000."},
+      {DosError::FileNotFound, 0x00001234u, "Runtime error 002 at 0000:1234."},
+      {DosError::ShortWrite, 0x0012ABCDu, "Runtime error 101 at 0012:ABCD."},
+      {DosError::DriveNotReady, 0xFFFF000Fu, "Runtime error 152 at FFFF:000F."},
+      {DosError::Ok, 0, "Runtime error 000 at 0000:0000."},
   };
   for (const Case& c : cases) {
     char line[40];
@@ -49,11 +50,11 @@ TEST(ProgramEnd, HookSeesRunErrorsAndOrderlyEnds) {
   SetProgramEndHandler(CountingHandler);
   HandlerCalls = 0;
   try {
-    CheckIo(kDosOk);  // no error: returns
-    CheckIo(kDosShortWrite);
+    CheckIo(DosError::Ok);  // no error: returns
+    CheckIo(DosError::ShortWrite);
     FAIL() << "CheckIo returned";
   } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, kDosShortWrite);
+    EXPECT_EQ(end.status, DosErrorNumber(DosError::ShortWrite));
     EXPECT_TRUE(end.runError);
     EXPECT_NE(end.location, 0u);
   }
@@ -80,18 +81,18 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
   const std::string probe = TORVIK_BIN_DIR "/run_error_probe";
   struct Case {
     const char* mode;
-    int status;
+    DosError code;
     const char* needle;
   };
-  const Case cases[] = {{"run", kDosDriveNotReady, "RunError(kDosDriveNotReady)"},
-                        {"check", kDosAccessDenied, "CheckIo(kDosAccessDenied)"}};
+  const Case cases[] = {{"run", DosError::DriveNotReady, "RunError(DosError::DriveNotReady)"},
+                        {"check", DosError::AccessDenied, "CheckIo(DosError::AccessDenied)"}};
   for (const Case& c : cases) {
     char* envp[] = {nullptr};
     char* argv[] = {const_cast<char*>(probe.c_str()), const_cast<char*>(c.mode), nullptr};
     std::string out;
     const ProcessResult result = RunProgram(probe.c_str(), argv, envp, Collect, &out);
     ASSERT_TRUE(result.started);
-    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.status, DosErrorNumber(c.code));
 
     // The handler's output and the program's buffered output come first, then the report
     // as the last line.
@@ -100,7 +101,7 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
     const std::string report = out.substr(at);
     ASSERT_EQ(report.size(), std::strlen("Runtime error 152 at 0000:0000.\n")) << report;
     char head[32];
-    std::snprintf(head, sizeof head, "Runtime error %03d at ", c.status);
+    std::snprintf(head, sizeof head, "Runtime error %03d at ", DosErrorNumber(c.code));
     EXPECT_EQ(report.substr(0, 21), head);
     EXPECT_EQ(report.substr(report.size() - 2), ".\n");
     EXPECT_NE(out.find("before the end\nhandler ran\n"), std::string::npos) << out;
@@ -149,7 +150,7 @@ TEST(ProgramEnd, AnInterruptedReportIsWrittenWhole) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, nullptr);
     dup2(ends[1], STDOUT_FILENO);
-    RunError(kDosAccessDenied);
+    RunError(DosError::AccessDenied);
   }
   close(ends[1]);
   // Each signal goes once the child sleeps: nothing but the write of the report to the full
@@ -165,7 +166,8 @@ TEST(ProgramEnd, AnInterruptedReportIsWrittenWhole) {
   close(ends[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kDosAccessDenied) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == DosErrorNumber(DosError::AccessDenied))
+      << status;
   ASSERT_GE(out.size(), filled);
   const std::string report = out.substr(filled);
   EXPECT_EQ(report.rfind("Runtime error 005 at ", 0), 0u) << report;

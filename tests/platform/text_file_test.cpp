@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_fault.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -15,15 +16,15 @@ namespace {
 std::vector<std::string> ReadLines(const std::string& bytes, int count, int capacity = 80) {
   WriteFileBytes("TEXT.DAT", bytes);
   TextFile text;
-  EXPECT_EQ(TextOpenRead(text, "TEXT.DAT"), kDosOk);
+  EXPECT_EQ(TextOpenRead(text, "TEXT.DAT"), DosError::Ok);
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
     std::vector<char> line(static_cast<size_t>(capacity) + 1);
     int length = -1;
-    EXPECT_EQ(TextReadLine(text, line.data(), capacity, &length), kDosOk);
+    EXPECT_EQ(TextReadLine(text, line.data(), capacity, &length), DosError::Ok);
     lines.emplace_back(line.data(), static_cast<size_t>(length));
   }
-  EXPECT_EQ(TextClose(text), kDosOk);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
   return lines;
 }
 
@@ -70,41 +71,41 @@ TEST(TextFile, AtEndSeesCtrlZAndPhysicalEnd) {
   TempDir dir;
   WriteFileBytes("A.TXT", std::string("x\r\n\x1Ajunk"));
   TextFile text;
-  ASSERT_EQ(TextOpenRead(text, "A.TXT"), kDosOk);
-  int error = -1;
+  ASSERT_EQ(TextOpenRead(text, "A.TXT"), DosError::Ok);
+  DosError error = DosError{-1};
   EXPECT_FALSE(TextAtEnd(text, &error));
-  EXPECT_EQ(error, kDosOk);
+  EXPECT_EQ(error, DosError::Ok);
   char line[8];
   int length = 0;
-  EXPECT_EQ(TextReadLine(text, line, 8, &length), kDosOk);
+  EXPECT_EQ(TextReadLine(text, line, 8, &length), DosError::Ok);
   EXPECT_TRUE(TextAtEnd(text, &error));
-  EXPECT_EQ(error, kDosOk);
-  EXPECT_EQ(TextClose(text), kDosOk);
+  EXPECT_EQ(error, DosError::Ok);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
 
   WriteFileBytes("B.TXT", "x");
-  ASSERT_EQ(TextOpenRead(text, "B.TXT"), kDosOk);
+  ASSERT_EQ(TextOpenRead(text, "B.TXT"), DosError::Ok);
   EXPECT_FALSE(TextAtEnd(text, &error));
-  EXPECT_EQ(TextReadLine(text, line, 8, &length), kDosOk);
+  EXPECT_EQ(TextReadLine(text, line, 8, &length), DosError::Ok);
   EXPECT_TRUE(TextAtEnd(text, &error));
-  EXPECT_EQ(TextClose(text), kDosOk);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
 }
 
 TEST(TextFile, WritesCrLfThroughTheBufferAndReportsAShortFlush) {
   TempDir dir;
   TextFile text;
-  ASSERT_EQ(TextCreate(text, "OUT.TXT"), kDosOk);
+  ASSERT_EQ(TextCreate(text, "OUT.TXT"), DosError::Ok);
   const std::string big(1300, 'q');  // more than two buffers
-  EXPECT_EQ(TextWrite(text, "line one"), kDosOk);
-  EXPECT_EQ(TextWriteLineEnd(text), kDosOk);
-  EXPECT_EQ(TextWrite(text, big), kDosOk);
-  EXPECT_EQ(TextWriteLineEnd(text), kDosOk);
-  EXPECT_EQ(TextClose(text), kDosOk);
+  EXPECT_EQ(TextWrite(text, "line one"), DosError::Ok);
+  EXPECT_EQ(TextWriteLineEnd(text), DosError::Ok);
+  EXPECT_EQ(TextWrite(text, big), DosError::Ok);
+  EXPECT_EQ(TextWriteLineEnd(text), DosError::Ok);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "line one\r\n" + big + "\r\n");
 
-  InjectDosFault({DosOp::Write, "OUT.TXT", 0, kDosShortWrite});
-  ASSERT_EQ(TextCreate(text, "out.txt"), kDosOk);
-  EXPECT_EQ(TextWrite(text, "abc"), kDosOk);
-  EXPECT_EQ(TextClose(text), kDosShortWrite);
+  InjectDosFault({DosOp::Write, "OUT.TXT", 0, DosError::ShortWrite});
+  ASSERT_EQ(TextCreate(text, "out.txt"), DosError::Ok);
+  EXPECT_EQ(TextWrite(text, "abc"), DosError::Ok);
+  EXPECT_EQ(TextClose(text), DosError::ShortWrite);
   EXPECT_FALSE(DosIsOpen(text.file));
   ClearDosFaults();
 }
@@ -114,17 +115,17 @@ TEST(TextFile, WrongDirectionAndClosedFile) {
   TextFile text;
   char line[4];
   int length = 0;
-  EXPECT_EQ(TextWrite(text, "x"), kDosFileNotOpen);
-  EXPECT_EQ(TextReadLine(text, line, 4, &length), kDosFileNotOpen);
-  EXPECT_EQ(TextClose(text), kDosFileNotOpen);
-  EXPECT_EQ(TextOpenRead(text, "NONE.TXT"), kDosFileNotFound);
-  EXPECT_EQ(TextAppend(text, "NONE.TXT"), kDosFileNotFound);
-  ASSERT_EQ(TextCreate(text, "W.TXT"), kDosOk);
-  EXPECT_EQ(TextReadLine(text, line, 4, &length), kDosNotOpenForInput);
-  EXPECT_EQ(TextClose(text), kDosOk);
-  ASSERT_EQ(TextOpenRead(text, "W.TXT"), kDosOk);
-  EXPECT_EQ(TextWrite(text, "x"), kDosNotOpenForOutput);
-  EXPECT_EQ(TextClose(text), kDosOk);
+  EXPECT_EQ(TextWrite(text, "x"), DosError::FileNotOpen);
+  EXPECT_EQ(TextReadLine(text, line, 4, &length), DosError::FileNotOpen);
+  EXPECT_EQ(TextClose(text), DosError::FileNotOpen);
+  EXPECT_EQ(TextOpenRead(text, "NONE.TXT"), DosError::FileNotFound);
+  EXPECT_EQ(TextAppend(text, "NONE.TXT"), DosError::FileNotFound);
+  ASSERT_EQ(TextCreate(text, "W.TXT"), DosError::Ok);
+  EXPECT_EQ(TextReadLine(text, line, 4, &length), DosError::NotOpenForInput);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
+  ASSERT_EQ(TextOpenRead(text, "W.TXT"), DosError::Ok);
+  EXPECT_EQ(TextWrite(text, "x"), DosError::NotOpenForOutput);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
 }
 
 TEST(TextFile, AppendCutsTheFirstCtrlZOfTheLast128Bytes) {
@@ -152,10 +153,10 @@ TEST(TextFile, AppendCutsTheFirstCtrlZOfTheLast128Bytes) {
   for (const Case& c : cases) {
     WriteFileBytes("torvik.LOG", c.before);
     TextFile text;
-    ASSERT_EQ(TextAppend(text, "TORVIK.LOG"), kDosOk) << c.what;
-    EXPECT_EQ(TextWrite(text, "new"), kDosOk);
-    EXPECT_EQ(TextWriteLineEnd(text), kDosOk);
-    EXPECT_EQ(TextClose(text), kDosOk);
+    ASSERT_EQ(TextAppend(text, "TORVIK.LOG"), DosError::Ok) << c.what;
+    EXPECT_EQ(TextWrite(text, "new"), DosError::Ok);
+    EXPECT_EQ(TextWriteLineEnd(text), DosError::Ok);
+    EXPECT_EQ(TextClose(text), DosError::Ok);
     EXPECT_EQ(ReadFileBytes("torvik.LOG"), c.after + "new\r\n") << c.what;
   }
 }
@@ -166,14 +167,14 @@ TEST(TextFile, DeviceIsOpenedAsIs) {
   WriteFileBytes(port, std::string("0123456789\x1A"));
   setenv("TORVIK_COM1", port.c_str(), 1);
   TextFile text;
-  ASSERT_EQ(TextCreate(text, "COM1"), kDosOk);
-  EXPECT_EQ(TextWrite(text, "ab"), kDosOk);
-  EXPECT_EQ(TextClose(text), kDosOk);
+  ASSERT_EQ(TextCreate(text, "COM1"), DosError::Ok);
+  EXPECT_EQ(TextWrite(text, "ab"), DosError::Ok);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
   EXPECT_EQ(ReadFileBytes(port), std::string("0123456789\x1A"
                                              "ab"));
-  ASSERT_EQ(TextAppend(text, "com1.log"), kDosOk);
-  EXPECT_EQ(TextWrite(text, "cd"), kDosOk);
-  EXPECT_EQ(TextClose(text), kDosOk);
+  ASSERT_EQ(TextAppend(text, "com1.log"), DosError::Ok);
+  EXPECT_EQ(TextWrite(text, "cd"), DosError::Ok);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
   // Nothing is cut at the end-of-file mark of a device.
   EXPECT_EQ(ReadFileBytes(port), std::string("0123456789\x1A"
                                              "abcd"));
@@ -183,13 +184,13 @@ TEST(TextFile, DeviceIsOpenedAsIs) {
 TEST(TextFile, ReadFaultIsReported) {
   TempDir dir;
   WriteFileBytes("R.TXT", "abc\r\n");
-  InjectDosFault({DosOp::Read, "R.TXT", 0, kDosReadFault});
+  InjectDosFault({DosOp::Read, "R.TXT", 0, DosError::ReadFault});
   TextFile text;
-  ASSERT_EQ(TextOpenRead(text, "R.TXT"), kDosOk);
+  ASSERT_EQ(TextOpenRead(text, "R.TXT"), DosError::Ok);
   char line[8];
   int length = 0;
-  EXPECT_EQ(TextReadLine(text, line, 8, &length), kDosReadFault);
-  EXPECT_EQ(TextClose(text), kDosOk);
+  EXPECT_EQ(TextReadLine(text, line, 8, &length), DosError::ReadFault);
+  EXPECT_EQ(TextClose(text), DosError::Ok);
   ClearDosFaults();
 }
 

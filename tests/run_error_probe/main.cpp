@@ -7,6 +7,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/program_end.h"
+#include "tests/support/dos_error_print.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void PrintFromHandler() {
 int main(int argc, char** argv) {
   SetProgramEndHandler(PrintFromHandler);
   std::printf("before the end\n");  // still buffered when the error comes
-  if (argc > 1 && std::strcmp(argv[1], "run") == 0) RunError(kDosDriveNotReady);
-  CheckIo(kDosAccessDenied);
+  if (argc > 1 && std::strcmp(argv[1], "run") == 0) RunError(DosError::DriveNotReady);
+  CheckIo(DosError::AccessDenied);
   return 0;
 }

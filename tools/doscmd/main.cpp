@@ -6,7 +6,7 @@
 
 #include "platform/program_info.h"
 #include "tools/doscmd/command_line.h"
-#include "tools/doscmd/run_command.h"
+#include "tools/doscmd/dos_command.h"
 
 namespace {
 

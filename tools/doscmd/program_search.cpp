@@ -38,7 +38,7 @@ bool FindProgram(std::string_view name, std::string_view searchPath, std::string
     return true;
   }
   ResolvedName resolved;
-  if (ResolveDosName(name, resolved) != kDosOk) return false;
+  if (ResolveDosName(name, resolved) != DosError::Ok) return false;
   if (resolved.kind != DosNameKind::File || !IsExecutableFile(resolved.host)) return false;
   hostPath = resolved.host;
   return true;

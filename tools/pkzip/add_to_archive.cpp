@@ -38,7 +38,7 @@ bool NeedsStandIn(const std::string& hostPath) {
 bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& problem) {
   ResolvedName resolved;
   struct stat info;
-  if (ResolveDosName(dosName, resolved) != kDosOk || resolved.kind != DosNameKind::File ||
+  if (ResolveDosName(dosName, resolved) != DosError::Ok || resolved.kind != DosNameKind::File ||
       stat(resolved.host, &info) != 0) {
     problem = dosName + " not found";
     return false;
@@ -48,7 +48,7 @@ bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& p
     return false;
   }
   DosFile file;
-  if (DosOpen(file, dosName, DosAccess::Read) != kDosOk) {
+  if (DosOpen(file, dosName, DosAccess::Read) != DosError::Ok) {
     problem = "cannot read " + dosName;
     return false;
   }
@@ -68,7 +68,7 @@ bool FindZip(std::string_view searchPath, std::string& zipPath) {
 
 int AddToArchive(const PkzipRequest& request, std::string_view searchPath) {
   ResolvedName archive;
-  if (ResolveDosName(request.archive, archive) != kDosOk) {
+  if (ResolveDosName(request.archive, archive) != DosError::Ok) {
     return Fail("cannot create " + request.archive + ": path not found");
   }
   if (archive.kind != DosNameKind::File) {

@@ -1,4 +1,4 @@
-#include "tools/doscmd/run_command.h"
+#include "tools/doscmd/dos_command.h"
 
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ void Complain(const char* message) {
 // Opens one redirection target and puts it in place of standard input or output.
 bool ApplyRedirection(const Redirection& redirection) {
   DosFile file;
-  int result = kDosOk;
+  DosError result = DosError::Ok;
   switch (redirection.kind) {
     case RedirectKind::Input:
       result = DosOpen(file, redirection.target, DosAccess::Read);
@@ -35,25 +35,25 @@ bool ApplyRedirection(const Redirection& redirection) {
       break;
     case RedirectKind::Append:
       result = DosOpen(file, redirection.target, DosAccess::Write);
-      if (result == kDosFileNotFound) result = DosCreate(file, redirection.target);
-      if (result == kDosOk && !file.device) {
+      if (result == DosError::FileNotFound) result = DosCreate(file, redirection.target);
+      if (result == DosError::Ok && !file.device) {
         int64_t size = 0;
         result = DosFileSize(file, &size);
-        if (result == kDosOk) result = DosSeek(file, size);
+        if (result == DosError::Ok) result = DosSeek(file, size);
       }
       break;
   }
-  if (result != kDosOk) {
+  if (result != DosError::Ok) {
     if (DosIsOpen(file)) (void)DosClose(file);  // the failure to report is the one above
     Complain(redirection.kind == RedirectKind::Input ? "File not found" : "File creation error");
     return false;
   }
   const bool input = redirection.kind == RedirectKind::Input;
   bool placed = dup2(file.fd, input ? STDIN_FILENO : STDOUT_FILENO) >= 0;
-  const int closed = DosClose(file);
+  const DosError closed = DosClose(file);
   // An input is only read: its close loses nothing. An output is to be written, and a close
   // that fails is a failure of that file like any other.
-  if (!input && closed != kDosOk) placed = false;
+  if (!input && closed != DosError::Ok) placed = false;
   if (!placed) Complain("File creation error");
   return placed;
 }
@@ -62,7 +62,7 @@ bool ApplyRedirection(const Redirection& redirection) {
 // write timeout; the text is then lost and the command fails.
 bool WriteAll(const std::string& bytes) {
   size_t put = 0;
-  return WriteWithinTimeout(STDOUT_FILENO, bytes.data(), bytes.size(), &put) == kDosOk;
+  return WriteWithinTimeout(STDOUT_FILENO, bytes.data(), bytes.size(), &put) == DosError::Ok;
 }
 
 int Echo(EchoForm form, const std::string& text) {

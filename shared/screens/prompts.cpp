@@ -1,8 +1,7 @@
 // Prompts both programs share: the pause prompt and one-key questions.
-#include "shared/console/prompts.h"
+#include "shared/screens/prompts.h"
 
 #include "shared/console/console.h"
-#include "shared/console/console_io.h"
 
 void PausePrompt() {
   EndLine();
@@ -19,11 +18,4 @@ uint8_t AskKey() {
 
 bool IsYes(uint8_t key) {
   return key == 'y' || key == 'Y';
-}
-
-void ShowFlagListWait() {
-  if (WhereColumn() != 1) EndLine();
-  WriteText("Waiting for TORVIK.LST: another program is using it. . .");
-  EndLine();
-  ConsoleIoFlush();
 }

@@ -1,6 +1,6 @@
 // The banner at the top of the screen: five rows of 63 cells, light cyan on blue, at columns
 // 9 to 71 of rows 1 to 5. The characters are code page 437 box-drawing bytes.
-#include "shared/console/banner.h"
+#include "shared/screens/banner.h"
 
 #include <string_view>
 

@@ -9,7 +9,3 @@ void PausePrompt();
 uint8_t AskKey();
 // True when the key is y or Y.
 bool IsYes(uint8_t key);
-// What a program shows on its local screen while it waits for the flag list's lock, on a line
-// of its own (a line end first when the cursor stands after text); the screen is brought up to date
-// at once, since no key is awaited.
-void ShowFlagListWait();

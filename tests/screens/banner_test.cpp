@@ -1,11 +1,11 @@
-#include "shared/console/banner.h"
+#include "shared/screens/banner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console_fixture.h"
 #include "shared/console/console.h"
+#include "tests/console/console_fixture.h"
 
 namespace {
 
