@@ -12,12 +12,12 @@ for n in 1 2; do
   ip link set "eth$((n - 1))" up
 done
 # A short grace period (locks are refused while it lasts after a start), both for the v3 lock
-# manager and for NFSv4: the clients wait for it below in any case.
+# manager and for NFSv4: the clients wait for it below in any case. The NFSv4 lease keeps its
+# 90 s: a client slowed by the emulation must not lose its locks for a late renewal.
 modprobe lockd
 echo 10 >/proc/sys/fs/nfs/nlm_grace_period
 modprobe nfsd
 mount -t nfsd nfsd /proc/fs/nfsd
-echo 10 >/proc/fs/nfsd/nfsv4leasetime
 echo 10 >/proc/fs/nfsd/nfsv4gracetime
 mkdir -p /var/lib/nfs/v4recovery /var/lib/nfs/sm /var/lib/nfs/sm.bak
 
