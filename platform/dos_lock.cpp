@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/statfs.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include <cerrno>
 
@@ -65,6 +67,20 @@ DosError DosPassLockToChildren(DosFile& file) {
   if (!DosIsOpen(file)) return DosError::FileNotOpen;
   if (fcntl(file.fd, F_SETFD, 0) != 0) return DosErrorFromErrno(errno, DosOp::Lock);
   return DosError::Ok;
+}
+
+bool DosOnNetworkShare(const DosFile& file) {
+  struct statfs where {};
+  if (!DosIsOpen(file) || fstatfs(file.fd, &where) != 0) return false;
+  // The magic numbers of <linux/magic.h> and of the SMB clients.
+  constexpr long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+  const auto type = static_cast<long>(where.f_type);
+  return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
+}
+
+void DosPause(int milliseconds) {
+  timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  (void)nanosleep(&wait, nullptr);
 }
 
 void DosStartLockWakeUps(int milliseconds) {

@@ -34,6 +34,15 @@ struct DosLockRange {
 // that child ends too.
 [[nodiscard]] DosError DosPassLockToChildren(DosFile& file);
 
+// True when the file lies on a network file system (NFS, SMB). There a wait in the kernel that
+// a signal cuts short is cancelled by a message to the server that can cross the server's
+// grant, which then leaks the lock (NFSv3's lock manager) or releases one the program goes on
+// to hold: a program waits there by trying again and pausing instead.
+[[nodiscard]] bool DosOnNetworkShare(const DosFile& file);
+// Lets other programs run for about `milliseconds` while this one waits; a signal cuts it
+// short, which only makes the caller look again sooner.
+void DosPause(int milliseconds);
+
 // Wakes this program every `milliseconds` with a signal that cuts a wait for a lock short, so
 // that a waiting program can look at the clock and its keyboard; DosStopLockWakeUps ends them.
 void DosStartLockWakeUps(int milliseconds);

@@ -49,22 +49,38 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
   return DosLockRange{region + static_cast<int64_t>(hash % static_cast<uint64_t>(kSlots)), 1};
 }
 
+// One more look while a wait goes on: the notice once the wait has lasted half a second by the
+// clock, and the program's wait check (its Ctrl-Break) every time.
+void LookWhileWaiting(long long start, bool& noticed) {
+  if (!noticed && DosSteadyMilliseconds() - start >= kNoticeAfterMilliseconds) {
+    noticed = true;
+    if (WaitNotice) WaitNotice();
+  }
+  if (WaitCheck) WaitCheck();
+}
+
 // Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
-// few times a second for the notice and the wait check.
+// few times a second for the notice and the wait check. On a network share the wait tries
+// again after a pause instead (DosOnNetworkShare says why), from 2 ms up to 50 ms between
+// tries.
 DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   DosError code = DosTryLock(file, kind, range);
   if (code != DosError::LockViolation) return code;
   const long long start = DosSteadyMilliseconds();
   bool noticed = false;
+  if (DosOnNetworkShare(file)) {
+    for (int pause = 2; code == DosError::LockViolation; pause = pause < 25 ? pause * 2 : 50) {
+      LookWhileWaiting(start, noticed);
+      DosPause(pause);
+      code = DosTryLock(file, kind, range);
+    }
+    return code;
+  }
   DosStartLockWakeUps(kWakeUpMilliseconds);
   for (;;) {
     code = DosWaitLock(file, kind, range);
     if (code != DosError::LockViolation) break;
-    if (!noticed && DosSteadyMilliseconds() - start >= kNoticeAfterMilliseconds) {
-      noticed = true;
-      if (WaitNotice) WaitNotice();
-    }
-    if (WaitCheck) WaitCheck();
+    LookWhileWaiting(start, noticed);
   }
   DosStopLockWakeUps();
   return code;
