@@ -9,10 +9,16 @@
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
-// Both codes of a step that must let go of what it holds: the first failure wins.
+namespace {
+
+// Both codes of a step that must let go of what it holds: the first failure wins. Its caller
+// runs the two steps in their order first: the order in which arguments are worked out is the
+// compiler's.
 DosError FirstFailure(DosError first, DosError second) {
   return first != DosError::Ok ? first : second;
 }
+
+}  // namespace
 
 DosError MakeSureFlagListExists() {
   DosError code = LockFlagList();
@@ -39,7 +45,10 @@ DosError OpenFlagListAtEnd(int records, FlagListRoom& room) {
 }
 
 DosError CloseAppendedFlagList() {
-  return FirstFailure(CloseFlagList(), UnlockFlagList());
+  // The list is flushed and closed while the lock is still held, so that no other program
+  // (on another machine, through a network share, above all) reads it without the append.
+  const DosError closed = CloseFlagList();
+  return FirstFailure(closed, UnlockFlagList());
 }
 
 DosError CutBackFlagList(int records) {
