@@ -43,7 +43,7 @@ DosError OpenPortFile() {
 }  // namespace
 
 void SendOpeningNotices() {
-  if (CallerIsLocal) return;
+  if (CallerChannel == CallerLine::Local) return;
   if (const DosError code = OpenPortFile(); code != DosError::Ok) {
     ReportPortMissing(code);
     return;
@@ -53,7 +53,7 @@ void SendOpeningNotices() {
 }
 
 void SendClosingNotices() {
-  if (CallerIsLocal) return;
+  if (CallerChannel == CallerLine::Local) return;
   if (const DosError code = OpenPortFile(); code != DosError::Ok) {
     ReportPortMissing(code);
     return;
@@ -63,7 +63,7 @@ void SendClosingNotices() {
 }
 
 void SendFlagFoundNotice() {
-  if (CallerIsLocal) return;
+  if (CallerChannel == CallerLine::Local) return;
   DosFile port;
   if (const DosError code = DosOpen(port, PortTarget.View(), DosAccess::Read);
       code != DosError::Ok) {

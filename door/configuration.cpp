@@ -24,11 +24,6 @@ namespace {
   EndProgram(0);
 }
 
-std::string_view BaseName(std::string_view name) {
-  const size_t cut = name.find_last_of("\\/:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 }  // namespace
 
 void ReadConfiguration() {
@@ -48,7 +43,7 @@ void ReadConfiguration() {
   (void)FindDropFile(drop);
   bool dropOpened = false;
   const DosError read = ReadDropFile(drop, &dropOpened);
-  if (!dropOpened) HaltMissing(BaseName(drop.path.View()), drop.path.View(), read);
+  if (!dropOpened) HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
   CheckIo(read);
 
   PacketFault fault = PacketFault::None;
@@ -62,7 +57,6 @@ void ReadConfiguration() {
   DropFilePath.Assign(drop.path);
   CallerChannel = drop.line;
   CallerSocket = drop.socket;
-  CallerIsLocal = drop.line == CallerLine::Local;
   // A port that is no device writes into a file, which belongs to the node.
   char host[kHostPathMax];
   if (DosDeviceHost(PortName.View(), host, sizeof host)) {

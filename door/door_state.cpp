@@ -11,7 +11,6 @@ CountedString<255> PacketPath;
 CountedString<4> PortName;
 CountedString<255> PortTarget;
 CountedString<255> DropFilePath;
-bool CallerIsLocal = false;
 CallerLine CallerChannel = CallerLine::Port;
 int CallerSocket = -1;
 CountedString<35> ServedFile;

@@ -25,7 +25,6 @@ extern CountedString<4> PortName;      // "COM" and the port's digit
 // device (the file such a port writes to belongs to the node).
 extern CountedString<255> PortTarget;
 extern CountedString<255> DropFilePath;  // the drop file read
-extern bool CallerIsLocal;               // a local session: no notices are sent
 extern CallerLine CallerChannel;         // how the drop file says the caller is reached
 extern int CallerSocket;                 // CallerLine::Socket: the inherited descriptor
 

@@ -8,15 +8,17 @@
 
 namespace {
 
-// Where each value stands in a kind of drop file (0: not there). Lines are numbered from 1.
+// A kind of drop file: its name, and where each value stands in it (0: not there). Lines are
+// numbered from 1.
 struct DropLayout {
+  const char* fileName;
   int handleName, realName, port, commType, socket, user, node, last;
 };
-constexpr DropLayout kSfDoors{2, 2, 6, 0, 0, 1, 0, 6};
+constexpr DropLayout kSfDoors{"SFDOORS.DAT", 2, 2, 6, 0, 0, 1, 0, 6};
 // DOOR32.SYS: 1 comm type, 2 comm handle, 5 user record, 6 real name, 7 handle, 11 node.
-constexpr DropLayout kDoor32{7, 6, 0, 1, 2, 5, 11, 11};
+constexpr DropLayout kDoor32{"DOOR32.SYS", 7, 6, 0, 1, 2, 5, 11, 11};
 // DOOR.SYS: 1 "COMn:", 4 node, 10 real name, 26 user record, 36 alias.
-constexpr DropLayout kDoorSys{36, 10, 1, 0, 0, 26, 4, 36};
+constexpr DropLayout kDoorSys{"DOOR.SYS", 36, 10, 1, 0, 0, 26, 4, 36};
 
 const DropLayout& LayoutOf(DropFileKind kind) {
   switch (kind) {
@@ -28,11 +30,6 @@ const DropLayout& LayoutOf(DropFileKind kind) {
       break;
   }
   return kSfDoors;
-}
-
-std::string_view BaseName(std::string_view name) {
-  const size_t cut = name.find_last_of("\\/:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
 bool IsAbsolute(std::string_view name) {
@@ -105,6 +102,10 @@ bool FitsPacketName(std::string_view value) {
 
 }  // namespace
 
+const char* DropFileKindName(DropFileKind kind) {
+  return LayoutOf(kind).fileName;
+}
+
 bool NodeFileName(std::string_view name, CountedString<255>& out) {
   out.Clear();
   if (NodeFolder.empty() || IsAbsolute(name)) {
@@ -120,12 +121,12 @@ bool NodeFileName(std::string_view name, CountedString<255>& out) {
 bool FindDropFile(DropFile& drop) {
   if (!DropFileOption.empty()) {
     drop.path.Assign(DropFileOption);
-    const std::string_view base = BaseName(DropFileOption);
-    drop.kind = DosNamesEqual(base, "SFDOORS.DAT") ? DropFileKind::SfDoors
-                : DosNamesEqual(base, "DOOR.SYS")  ? DropFileKind::DoorSys
-                                                   : DropFileKind::Door32;
+    const std::string_view base = DosLastComponent(DropFileOption);
+    drop.kind = DosNamesEqual(base, kSfDoors.fileName)   ? DropFileKind::SfDoors
+                : DosNamesEqual(base, kDoorSys.fileName) ? DropFileKind::DoorSys
+                                                         : DropFileKind::Door32;
     // Another name is taken for DOOR.SYS when its first line reads "COMn:", else for DOOR32.SYS.
-    if (drop.kind == DropFileKind::Door32 && !DosNamesEqual(base, "DOOR32.SYS")) {
+    if (drop.kind == DropFileKind::Door32 && !DosNamesEqual(base, kDoor32.fileName)) {
       TextFile text;
       CountedString<8> first;
       if (TextOpenRead(text, drop.path.View()) == DosError::Ok) {
@@ -138,21 +139,15 @@ bool FindDropFile(DropFile& drop) {
     }
     return true;
   }
-  struct Candidate {
-    const char* name;
-    DropFileKind kind;
-  };
-  const Candidate candidates[] = {{"SFDOORS.DAT", DropFileKind::SfDoors},
-                                  {"DOOR32.SYS", DropFileKind::Door32},
-                                  {"DOOR.SYS", DropFileKind::DoorSys}};
-  for (const Candidate& candidate : candidates) {
-    if (!NodeFileName(candidate.name, drop.path)) continue;
+  for (const DropFileKind kind :
+       {DropFileKind::SfDoors, DropFileKind::Door32, DropFileKind::DoorSys}) {
+    if (!NodeFileName(LayoutOf(kind).fileName, drop.path)) continue;
     if (DosFileExists(drop.path.View())) {
-      drop.kind = candidate.kind;
+      drop.kind = kind;
       return true;
     }
   }
-  (void)NodeFileName("SFDOORS.DAT", drop.path);
+  (void)NodeFileName(kSfDoors.fileName, drop.path);
   drop.kind = DropFileKind::SfDoors;
   return false;
 }
@@ -247,6 +242,6 @@ PacketFault MakePacketName(const CountedString<255>& line, CountedString<40>& pa
   packet.Assign(line.View().substr(0, 40));
   packet.Append(kExtension);
   if (static_cast<size_t>(line.Length()) + kExtension.size() > 40) return PacketFault::TooLong;
-  if (BaseName(line.View()).empty()) return PacketFault::EmptyBase;
+  if (DosLastComponent(line.View()).empty()) return PacketFault::EmptyBase;
   return PacketFault::None;
 }

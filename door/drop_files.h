@@ -10,6 +10,8 @@
 #include "platform/dos_error.h"
 
 enum class DropFileKind : uint8_t { SfDoors, Door32, DoorSys };
+// The file's name in capitals: "SFDOORS.DAT", "DOOR32.SYS" or "DOOR.SYS".
+const char* DropFileKindName(DropFileKind kind);
 
 // How the caller is reached: a COM port by its TORVIK_COMn, an inherited socket, the door's own
 // standard input and output, or nobody (a local session: no notices at all).

@@ -46,18 +46,6 @@ void WarnBareLineFeeds(std::string_view name, const char* reads) {
          static_cast<int>(name.size()), name.data(), reads);
 }
 
-const char* KindName(DropFileKind kind) {
-  switch (kind) {
-    case DropFileKind::Door32:
-      return "DOOR32.SYS";
-    case DropFileKind::DoorSys:
-      return "DOOR.SYS";
-    case DropFileKind::SfDoors:
-      break;
-  }
-  return "SFDOORS.DAT";
-}
-
 // Where the caller's name and line stand in each kind of drop file.
 void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
   const std::string_view path = drop.path.View();
@@ -91,7 +79,8 @@ void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
       break;
   }
   std::snprintf(text, size, "%.*s (%s): caller \"%.*s\" (%s), %s", static_cast<int>(path.size()),
-                path.data(), KindName(drop.kind), caller, drop.caller.chars, nameLine, line);
+                path.data(), DropFileKindName(drop.kind), caller, drop.caller.chars, nameLine,
+                line);
 }
 
 // A packet name the door packs nothing into: the line that says why. False when it is good.

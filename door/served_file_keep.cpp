@@ -14,17 +14,11 @@
 
 namespace {
 
-// The last component of a DOS name: what follows its last '\', '/' or drive colon.
-std::string_view LastComponent(std::string_view name) {
-  const size_t cut = name.find_last_of("\\/:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 // Another spelling of the served file reaches it under the same last component (case-blind),
 // so only those names are resolved: a list of 32767 flags costs no more than a few lookups.
 bool NamesServedFile(const CountedString<35>& name) {
   if (name == ServedFile) return true;
-  if (!DosNamesEqual(LastComponent(name.View()), LastComponent(ServedFile.View()))) {
+  if (!DosNamesEqual(DosLastComponent(name.View()), DosLastComponent(ServedFile.View()))) {
     return false;
   }
   return DosSameFile(name.View(), ServedFile.View());

@@ -179,6 +179,11 @@ bool FindCaseBlindEntry(const char* directory, std::string_view component, char 
   return found;
 }
 
+std::string_view DosLastComponent(std::string_view dosName) {
+  const size_t cut = dosName.find_last_of("\\/:");
+  return cut == std::string_view::npos ? dosName : dosName.substr(cut + 1);
+}
+
 char DosUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

@@ -42,6 +42,9 @@ using DosEntryFilter = bool (*)(const char* directory, const char* entryName);
 [[nodiscard]] bool FindCaseBlindEntry(const char* directory, std::string_view component,
                                       char (&best)[256], DosEntryFilter accept = nullptr);
 
+// The last component of a DOS name: what follows its last '\\', '/' or drive colon.
+std::string_view DosLastComponent(std::string_view dosName);
+
 // DOS names are case-blind for the letters a to z only; every other byte compares as it is.
 char DosUpper(char c);
 bool DosNamesEqual(std::string_view a, std::string_view b);

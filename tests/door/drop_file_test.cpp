@@ -87,7 +87,7 @@ TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   if (c.line == CallerLine::Socket) {
     EXPECT_EQ(CallerSocket, c.socket);
   }
-  EXPECT_EQ(CallerIsLocal, c.line == CallerLine::Local);
+  EXPECT_EQ(CallerChannel == CallerLine::Local, c.line == CallerLine::Local);
   EXPECT_EQ(PacketNameWhole, !c.packet.empty());
   if (!c.packet.empty()) {
     EXPECT_EQ(PacketPath.View(), "node/" + c.packet);
