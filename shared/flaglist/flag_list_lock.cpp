@@ -102,6 +102,13 @@ DosError TakeListLock(DosLockKind kind) {
   // Every name used under the lock must be the file the folder holds now, also on a network
   // share whose client still remembers a list another machine has since replaced.
   if (code == DosError::Ok) code = DosRefreshWorkingDirectory();
+  // A lock the file server has dropped (after its restart, or a link down past the lease)
+  // would let two machines change the list at once: every change made under the list lock
+  // first confirms it, and a holder that cannot stops before it writes.
+  if (code == DosError::Ok && kind == DosLockKind::Exclusive) {
+    code = DosConfirmLock(ListLockFile);
+    if (code == DosError::Ok) DosGuardChangesWith(ListLockFile);
+  }
   if (code != DosError::Ok) {
     (void)DosClose(ListLockFile);
     return code;
@@ -140,6 +147,7 @@ DosError LockFlagListToRead() {
 
 DosError UnlockFlagList() {
   if (Depth == 0 || --Depth > 0) return DosError::Ok;
+  DosStopGuardingChanges();
   // Closing the lock file's only descriptor drops the lock.
   return DosClose(ListLockFile);
 }
@@ -184,6 +192,7 @@ bool FlagListLocked() {
 
 void DropFlagListLockForTest() {
   DosStopLockWakeUps();
+  DosStopGuardingChanges();
   if (DosIsOpen(ListLockFile)) (void)DosClose(ListLockFile);
   if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
   Depth = 0;
