@@ -8,6 +8,7 @@
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
@@ -61,9 +62,10 @@ void RunDoor() {
   LeaveScreenWhenPortIsConsole();
   // A linked list would become a plain file at the first compaction: nothing is touched.
   if (FlagListIsLinked()) {
-    WriteText(kFlagListLinkedText);
-    Bell();
-    EndLine();
+    ShowWarning({kFlagListLinkedText}, kFlagListName,
+                {"a symbolic link; nothing done (nodes share a board by running in its folder: "
+                 "cd BOARD && flagdoor --node NODEDIR)"},
+                true);
     EndProgram(0);
   }
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "flagdoor: SFDOORS\\.DAT: not a regular file \\(a character device\\); "
                     "nothing done\n"},
+        WarningCase{"linked_list",
+                    [](auto&) {
+                      std::rename("TORVIK.LST", "BOARD.LST");
+                      symlink("BOARD.LST", "TORVIK.LST");
+                    },
+                    "flagdoor: TORVIK\\.LST: a symbolic link; nothing done \\(nodes share a "
+                    "board by running in its folder: cd BOARD && flagdoor --node NODEDIR\\)\n"},
         WarningCase{"flagged_file_missing_and_to_be_erased",
                     [](auto&) {
                       std::remove("A.TXT");
