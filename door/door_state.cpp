@@ -3,10 +3,12 @@
 std::string_view NodeFolder;
 std::string_view DropFileOption;
 std::string_view PacketOption;
+std::string_view PortOption;
 bool CallerByRealName = false;
 CountedString<40> CallerName;
 CountedString<40> PacketName;
 bool PacketNameWhole = false;
+bool PacketFromOption = false;
 CountedString<255> PacketPath;
 CountedString<4> PortName;
 CountedString<255> PortTarget;
