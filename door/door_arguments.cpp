@@ -9,14 +9,16 @@
 #include "door/node_check.h"
 #include "platform/board_folder.h"
 #include "platform/dos_path.h"
+#include "platform/inherited_port.h"
 #include "platform/program_info.h"
 #include "platform/system_log.h"
+#include "platform/tcp_port.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: flagdoor [--board DIR] [--node DIR] [--drop FILE] [--packet NAME]\n"
-    "                [--caller WHICH] [--check | --help | --version]\n"
+    "                [--caller WHICH] [--port LINE] [--check | --help | --version]\n"
     "\n"
     "Run by the BBS for one caller, in the board's folder (TORVIK.LST, torvik.LOG):\n"
     "finds the caller's first flag, has pkzip add the file to the caller's QWK\n"
@@ -33,6 +35,10 @@ constexpr const char* kUsage =
     "                  and {node} stand for the user's record and the node's number\n"
     "  --caller WHICH  handle (the default) or real: the name of DOOR32.SYS or\n"
     "                  DOOR.SYS that is the caller's\n"
+    "  --port LINE     the caller's line for this run, over the drop file's and any\n"
+    "                  TORVIK_COMn: /dev/fd/N (a descriptor the BBS hands the door),\n"
+    "                  tcp:HOST:PORT, stdio (the door's own standard output; the\n"
+    "                  local screen stays off it), or a device or file\n"
     "  --check         check the node's set-up, one line per check; sends, writes\n"
     "                  and changes nothing; status 0 only when every check passes\n"
     "  --help          this text\n"
@@ -101,6 +107,23 @@ bool TakeValueOption(int argc, char** argv, int& index, const ValuedOption (&opt
   return false;
 }
 
+// --port: stdio, /dev/fd/N, tcp:HOST:PORT with a numeric address, or any other device or file
+// (a path the port's variable can hold).
+const char* TakePortChoice(const char* value) {
+  const std::string_view port = value;
+  if (port.size() > 255) Refuse("--port \"%s\" is longer than 255 characters", value);
+  if (IsTcpPortName(port) && !ValidTcpPortName(port)) {
+    Refuse(
+        "--port \"%s\" is not tcp:HOST:PORT with a numeric address or localhost and a "
+        "port of 1 to 65535",
+        value);
+  }
+  if (port.rfind("/dev/fd/", 0) == 0 && InheritedDescriptor(value) < 0) {
+    Refuse("--port \"%s\" names no descriptor number", value);
+  }
+  return value;
+}
+
 bool TakeCallerChoice(const char* value) {
   if (DosNamesEqual(value, "real")) return true;
   if (DosNamesEqual(value, "handle")) return false;
@@ -144,10 +167,12 @@ void AnswerDoorArguments(int argc, char** argv) {
   const char* packet = nullptr;
   const char* caller = nullptr;
   const char* board = nullptr;
+  const char* port = nullptr;
   const ValuedOption valued[] = {{"--node", &node},
                                  {"--drop", &drop},
                                  {"--packet", &packet},
                                  {"--caller", &caller},
+                                 {"--port", &port},
                                  {"--board", &board}};
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
@@ -166,6 +191,7 @@ void AnswerDoorArguments(int argc, char** argv) {
   NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
   if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);
   PacketOption = packet != nullptr ? packet : Variable("TORVIK_PACKET");
+  PortOption = port != nullptr ? TakePortChoice(port) : "";
   CallerByRealName = caller != nullptr ? TakeCallerChoice(caller)
                                        : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
   if (check) {

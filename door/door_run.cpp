@@ -5,6 +5,7 @@
 #include "door/configuration.h"
 #include "door/delivery_log.h"
 #include "door/flag_delivery.h"
+#include "door/packet_folder.h"
 #include "door/shared_terminal.h"
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
@@ -33,6 +34,7 @@ void DeliverCallerFlag() {
 
   Delivery delivery = Delivery::Missing;
   if (ServedFileOpens()) {
+    MakePacketFolder();
     char packet[kHostPathMax];
     PacketKey(packet);
     CheckIo(LockPacket(packet));
