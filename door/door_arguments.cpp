@@ -168,12 +168,8 @@ void AnswerDoorArguments(int argc, char** argv) {
   const char* caller = nullptr;
   const char* board = nullptr;
   const char* port = nullptr;
-  const ValuedOption valued[] = {{"--node", &node},
-                                 {"--drop", &drop},
-                                 {"--packet", &packet},
-                                 {"--caller", &caller},
-                                 {"--port", &port},
-                                 {"--board", &board}};
+  const ValuedOption valued[] = {{"--node", &node},     {"--drop", &drop}, {"--packet", &packet},
+                                 {"--caller", &caller}, {"--port", &port}, {"--board", &board}};
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strncmp(argument, "--", 2) != 0) continue;  // a BBS's own argument

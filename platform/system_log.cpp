@@ -50,10 +50,10 @@ size_t StartLine(char* line, size_t size, SystemLogLevel level) {
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  const int n = std::snprintf(line, size, "<%d>%s %2d %02d:%02d:%02d %s[%d]: ",
-                              kFacilityUser | static_cast<int>(level), kMonths[local.tm_mon % 12],
-                              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, Ident,
-                              static_cast<int>(getpid()));
+  const int n = std::snprintf(
+      line, size, "<%d>%s %2d %02d:%02d:%02d %s[%d]: ", kFacilityUser | static_cast<int>(level),
+      kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, Ident,
+      static_cast<int>(getpid()));
   return n < 0 ? 0 : static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
 }
 

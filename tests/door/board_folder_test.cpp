@@ -1,8 +1,8 @@
 // The real flagdoor and flagmgr pointed at a board folder from another working directory
 // (--board, TORVIK_BOARD), and the wrong folder told: a board without a list, a folder that
-// cannot be entered, a command word that starts a new list; and flagmgr's refusals. Each run goes through a system
-// log of the test's own when a mount namespace can be had, and the log must then hold the
-// lines of standard error (the refusals, not the mistyped command lines).
+// cannot be entered, a command word that starts a new list; and flagmgr's refusals. Each run goes
+// through a system log of the test's own when a mount namespace can be had, and the log must then
+// hold the lines of standard error (the refusals, not the mistyped command lines).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,8 +85,8 @@ TEST_P(BoardFolders, WorkInTheBoardAndNameTheWrongFolder) {
   fs::current_path(dir.path());
 
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
-  const std::string root = std::regex_replace(dir.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                                              R"(\$&)");
+  const std::string root =
+      std::regex_replace(dir.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   EXPECT_TRUE(std::regex_match(run.err, std::regex(WithRoot(c.errors, root)))) << run.err;
   EXPECT_EQ(logged, c.logged ? run.err : "");
   c.check(run);
@@ -117,24 +117,55 @@ const std::string kNotice =
 INSTANTIATE_TEST_SUITE_P(
     Programs, BoardFolders,
     ::testing::Values(
-        BoardCase{"door_board_option", true, {"--board", "../board", "--node", "../node"}, {},
-                  nullptr, 0, "", Delivered},
+        BoardCase{"door_board_option",
+                  true,
+                  {"--board", "../board", "--node", "../node"},
+                  {},
+                  nullptr,
+                  0,
+                  "",
+                  Delivered},
         // The node's folder is relative to the board, as everything is.
-        BoardCase{"door_board_variable", true, {}, {"TORVIK_BOARD=@/board", "TORVIK_NODE=../node"},
-                  nullptr, 0, "", Delivered},
-        BoardCase{"door_option_wins", true, {"--board=@/board", "--node", "@/node"},
-                  {"TORVIK_BOARD=@/nowhere"}, nullptr, 0, "", Delivered},
-        BoardCase{"door_board_missing", true, {"--board", "@/nowhere", "--node", "../node"}, {},
-                  nullptr, 2,
+        BoardCase{"door_board_variable",
+                  true,
+                  {},
+                  {"TORVIK_BOARD=@/board", "TORVIK_NODE=../node"},
+                  nullptr,
+                  0,
+                  "",
+                  Delivered},
+        BoardCase{"door_option_wins",
+                  true,
+                  {"--board=@/board", "--node", "@/node"},
+                  {"TORVIK_BOARD=@/nowhere"},
+                  nullptr,
+                  0,
+                  "",
+                  Delivered},
+        BoardCase{"door_board_missing",
+                  true,
+                  {"--board", "@/nowhere", "--node", "../node"},
+                  {},
+                  nullptr,
+                  2,
                   "flagdoor: --board @/nowhere: the board folder: not found; nothing was done\n",
                   BoardUntouched},
-        BoardCase{"door_board_variable_a_file", true, {}, {"TORVIK_BOARD=@/board/A.TXT"}, nullptr,
+        BoardCase{"door_board_variable_a_file",
+                  true,
+                  {},
+                  {"TORVIK_BOARD=@/board/A.TXT"},
+                  nullptr,
                   2,
                   "flagdoor: TORVIK_BOARD=@/board/A\\.TXT: the board folder: not a folder; "
                   "nothing was done\n",
                   BoardUntouched},
-        BoardCase{"door_board_without_list", true, {"--board", "../board", "--node", "../node"},
-                  {}, NoList, 0, "flagdoor: TORVIK\\.LST: not found in @/board" + kNotice,
+        BoardCase{"door_board_without_list",
+                  true,
+                  {"--board", "../board", "--node", "../node"},
+                  {},
+                  NoList,
+                  0,
+                  "flagdoor: TORVIK\\.LST: not found in @/board" + kNotice,
                   [](const ToolRun&) { EXPECT_TRUE(FileExists("board/TORVIK.LST")); }},
         BoardCase{"door_check_without_list",
                   true,
@@ -150,29 +181,51 @@ INSTANTIATE_TEST_SUITE_P(
                         << run.out;
                     EXPECT_FALSE(FileExists("board/TORVIK.LST"));
                   }},
-        BoardCase{"manager_add_in_board", false, {"add", "bob", "A.TXT"}, {"TORVIK_BOARD=@/board"},
-                  nullptr, 0, "",
-                  [](const ToolRun&) {
-                    EXPECT_EQ(ReadFlags("board/TORVIK.LST").size(), 2U);
-                  }},
-        BoardCase{"manager_board_missing", false, {"list"}, {"TORVIK_BOARD=@/nowhere"}, nullptr, 1,
+        BoardCase{"manager_add_in_board",
+                  false,
+                  {"add", "bob", "A.TXT"},
+                  {"TORVIK_BOARD=@/board"},
+                  nullptr,
+                  0,
+                  "",
+                  [](const ToolRun&) { EXPECT_EQ(ReadFlags("board/TORVIK.LST").size(), 2U); }},
+        BoardCase{"manager_board_missing",
+                  false,
+                  {"list"},
+                  {"TORVIK_BOARD=@/nowhere"},
+                  nullptr,
+                  1,
                   "flagmgr: TORVIK_BOARD=@/nowhere: the board folder: not found\n",
                   BoardUntouched},
-        BoardCase{"new_list_named", false, {"add", "bob", "X.TXT", "--force"}, {}, nullptr, 0,
+        BoardCase{"new_list_named",
+                  false,
+                  {"add", "bob", "X.TXT", "--force"},
+                  {},
+                  nullptr,
+                  0,
                   "flagmgr: TORVIK\\.LST: not found in @/elsewhere; a new list was started there "
                   "\\(is this the board's folder\\? cd there or set TORVIK_BOARD\\)\n",
-                  [](const ToolRun&) {
-                    EXPECT_EQ(ReadFlags("elsewhere/TORVIK.LST").size(), 1U);
-                  }},
-        BoardCase{"manager_refusal", false, {"add", "bob", "GONE.TXT"}, {"TORVIK_BOARD=@/board"},
-                  nullptr, 1, "flagmgr: GONE\\.TXT can't be found; --force flags it anyway\n",
+                  [](const ToolRun&) { EXPECT_EQ(ReadFlags("elsewhere/TORVIK.LST").size(), 1U); }},
+        BoardCase{"manager_refusal",
+                  false,
+                  {"add", "bob", "GONE.TXT"},
+                  {"TORVIK_BOARD=@/board"},
+                  nullptr,
+                  1,
+                  "flagmgr: GONE\\.TXT can't be found; --force flags it anyway\n",
                   BoardUntouched},
-        BoardCase{"manager_bad_line", false, {"ad", "bob"}, {"TORVIK_BOARD=@/board"}, nullptr, 2,
+        BoardCase{"manager_bad_line",
+                  false,
+                  {"ad", "bob"},
+                  {"TORVIK_BOARD=@/board"},
+                  nullptr,
+                  2,
                   "flagmgr: unknown command word \"ad\"; flagmgr --help lists them\n",
-                  BoardUntouched, false},
+                  BoardUntouched,
+                  false},
         // list creates nothing, so it says nothing.
-        BoardCase{"manager_list_without_list", false, {"list"}, {}, nullptr, 0, "",
-                  BoardUntouched}),
+        BoardCase{
+            "manager_list_without_list", false, {"list"}, {}, nullptr, 0, "", BoardUntouched}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 }  // namespace

@@ -80,7 +80,8 @@ std::vector<std::string> PrivateSystemLog::Wrap(const std::vector<std::string>& 
 }
 
 std::vector<SystemLogEntry> PrivateSystemLog::Take() {
-  static const std::regex kForm(R"(<(\d+)>[A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d ([^\[ ]+)\[\d+\]: (.*))");
+  static const std::regex kForm(
+      R"(<(\d+)>[A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d ([^\[ ]+)\[\d+\]: (.*))");
   std::vector<SystemLogEntry> entries;
   char datagram[2048];
   for (ssize_t n; (n = recv(socket_, datagram, sizeof datagram, MSG_DONTWAIT)) > 0;) {
