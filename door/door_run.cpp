@@ -1,9 +1,11 @@
 #include "door/door_run.h"
 
+#include "door/board_list_notice.h"
 #include "door/caller_notices.h"
 #include "door/configuration.h"
 #include "door/delivery_log.h"
 #include "door/flag_delivery.h"
+#include "door/packet_folder.h"
 #include "door/shared_terminal.h"
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
@@ -32,6 +34,7 @@ void DeliverCallerFlag() {
 
   Delivery delivery = Delivery::Missing;
   if (ServedFileOpens()) {
+    MakePacketFolder();
     char packet[kHostPathMax];
     PacketKey(packet);
     CheckIo(LockPacket(packet));
@@ -63,11 +66,11 @@ void RunDoor() {
   // A linked list would become a plain file at the first compaction: nothing is touched.
   if (FlagListIsLinked()) {
     ShowWarning({kFlagListLinkedText}, kFlagListName,
-                {"a symbolic link; nothing done (nodes share a board by running in its folder: "
-                 "cd BOARD && flagdoor --node NODEDIR)"},
+                {"a symbolic link; nothing done (a compaction would replace it by a plain file)"},
                 true);
     EndProgram(0);
   }
+  WarnOfBoardWithoutList();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
   SendOpeningNotices();
