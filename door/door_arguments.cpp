@@ -7,16 +7,18 @@
 
 #include "door/door_state.h"
 #include "door/node_check.h"
+#include "platform/board_folder.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
 #include "platform/program_info.h"
+#include "platform/system_log.h"
 #include "platform/tcp_port.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: flagdoor [--node DIR] [--drop FILE] [--packet NAME] [--caller WHICH]\n"
-    "                [--port LINE] [--check | --help | --version]\n"
+    "Usage: flagdoor [--board DIR] [--node DIR] [--drop FILE] [--packet NAME]\n"
+    "                [--caller WHICH] [--port LINE] [--check | --help | --version]\n"
     "\n"
     "Run by the BBS for one caller, in the board's folder (TORVIK.LST, torvik.LOG):\n"
     "finds the caller's first flag, has pkzip add the file to the caller's QWK\n"
@@ -25,6 +27,8 @@ constexpr const char* kUsage =
     "names the caller and the line; VELDRA.CFG, else --packet, names the packet.\n"
     "Other arguments are ignored, but an unknown one starting with -- is refused.\n"
     "\n"
+    "  --board DIR     the board's folder, entered first: the list, the log and\n"
+    "                  every relative name (--node too) are found in it\n"
     "  --node DIR      the node's folder: drop file, VELDRA.CFG, packet, port file\n"
     "  --drop FILE     the drop file itself; its folder is the node's unless --node\n"
     "  --packet NAME   the packet's base name where there is no VELDRA.CFG; {user}\n"
@@ -41,8 +45,8 @@ constexpr const char* kUsage =
     "  --version       the version\n"
     "\n"
     "Environment:\n"
-    "  TORVIK_NODE, TORVIK_PACKET, TORVIK_CALLER  as --node, --packet, --caller\n"
-    "                       (the option wins)\n"
+    "  TORVIK_BOARD, TORVIK_NODE, TORVIK_PACKET, TORVIK_CALLER  as --board,\n"
+    "                       --node, --packet, --caller (the option wins)\n"
     "  COMSPEC              the command interpreter doscmd, as a Linux path; when\n"
     "                       unset, the doscmd installed beside flagdoor\n"
     "  PATH                 must find Info-ZIP zip (and pkzip, unless beside doscmd)\n"
@@ -137,6 +141,22 @@ std::string_view FolderOf(std::string_view name) {
   return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
 }
 
+// The board named by --board or TORVIK_BOARD is entered before anything else is looked at; a
+// folder that cannot be entered does nothing, with status 2 as for a bad option.
+void EnterBoard(const char* option) {
+  const char* folder = BoardFolderSetting(option);
+  if (folder == nullptr) return;
+  BoardFolder = folder;
+  const char* why = EnterBoardFolder(folder);
+  if (why == nullptr) return;
+  static char line[600];
+  std::snprintf(line, sizeof line, "%s%s: the board folder: %s; nothing was done",
+                option != nullptr ? "--board " : "TORVIK_BOARD=", folder, why);
+  SystemLogLine(SystemLogLevel::Warning, line);
+  std::fprintf(stderr, "flagdoor: %s\n", line);
+  std::exit(2);
+}
+
 }  // namespace
 
 void AnswerDoorArguments(int argc, char** argv) {
@@ -146,12 +166,10 @@ void AnswerDoorArguments(int argc, char** argv) {
   const char* drop = nullptr;
   const char* packet = nullptr;
   const char* caller = nullptr;
+  const char* board = nullptr;
   const char* port = nullptr;
-  const ValuedOption valued[] = {{"--node", &node},
-                                 {"--drop", &drop},
-                                 {"--packet", &packet},
-                                 {"--caller", &caller},
-                                 {"--port", &port}};
+  const ValuedOption valued[] = {{"--node", &node},     {"--drop", &drop}, {"--packet", &packet},
+                                 {"--caller", &caller}, {"--port", &port}, {"--board", &board}};
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strncmp(argument, "--", 2) != 0) continue;  // a BBS's own argument
@@ -164,6 +182,7 @@ void AnswerDoorArguments(int argc, char** argv) {
       Refuse("unknown option %s: nothing was done", argument);
     }
   }
+  EnterBoard(board);
   DropFileOption = drop != nullptr ? drop : "";
   NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
   if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);

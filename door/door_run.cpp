@@ -1,5 +1,6 @@
 #include "door/door_run.h"
 
+#include "door/board_list_notice.h"
 #include "door/caller_notices.h"
 #include "door/configuration.h"
 #include "door/delivery_log.h"
@@ -9,6 +10,7 @@
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
@@ -63,11 +65,12 @@ void RunDoor() {
   LeaveScreenWhenPortIsConsole();
   // A linked list would become a plain file at the first compaction: nothing is touched.
   if (FlagListIsLinked()) {
-    WriteText(kFlagListLinkedText);
-    Bell();
-    EndLine();
+    ShowWarning({kFlagListLinkedText}, kFlagListName,
+                {"a symbolic link; nothing done (a compaction would replace it by a plain file)"},
+                true);
     EndProgram(0);
   }
+  WarnOfBoardWithoutList();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
   SendOpeningNotices();

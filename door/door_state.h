@@ -10,6 +10,7 @@
 
 // Set once from the arguments (or their variables) before anything starts; they point into
 // the program's arguments and environment.
+extern std::string_view BoardFolder;     // --board or TORVIK_BOARD, entered at the start
 extern std::string_view NodeFolder;      // --node, TORVIK_NODE, or the folder of --drop
 extern std::string_view DropFileOption;  // --drop: the drop file named directly
 extern std::string_view PacketOption;    // --packet or TORVIK_PACKET

@@ -6,6 +6,7 @@
 
 #include "door/delivery_log.h"
 #include "door/node_checks.h"
+#include "platform/board_folder.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
@@ -66,8 +67,14 @@ void CheckLog() {
 void CheckFlags(const DropFiles& drop) {
   DosFile list;
   const DosError opened = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
+  // A board without a list is most often the wrong folder: the door would start an empty list
+  // there and never deliver what the sysop flagged elsewhere.
   if (opened == DosError::FileNotFound) {
-    Report("OK", "%s not there yet: no flags; the door creates it empty", kFlagListName);
+    Report("FAIL",
+           "%s not found in %s: the door would start an empty list there; run it in the "
+           "board's folder (--board DIR or TORVIK_BOARD), or flag a file there first "
+           "(flagmgr add)",
+           kFlagListName, WorkingFolderName());
     return;
   }
   if (opened != DosError::Ok) {

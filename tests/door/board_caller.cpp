@@ -65,8 +65,8 @@ StartedCall StartDoorCall(const BoardCall& call) {
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   if (call.passFd >= 0) posix_spawn_file_actions_adddup2(&actions, call.passFd, call.asFd);
   StartedCall started;
-  const int spawned = posix_spawn(&started.pid, lists.argv[0], &actions, nullptr,
-                                  lists.argv.data(), lists.envp.data());
+  const int spawned = posix_spawn(&started.pid, lists.argv[0], &actions, nullptr, lists.argv.data(),
+                                  lists.envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(errors[1]);
   if (spawned != 0) throw std::runtime_error("flagdoor did not start");

@@ -151,6 +151,7 @@ TEST_F(CommandWords, HelpListsTheWords) {
 }
 
 TEST_F(CommandWords, AddAndAddGroupAppendTheMenusRecordsSilently) {
+  WriteFileBytes("TORVIK.LST", "");  // a board's list: a new one would be told of
   const std::string path38 = "sub/" + std::string(30, 'f') + ".txt";
   std::filesystem::create_directory("sub");
   WriteFileBytes(path38.substr(0, 35), "cut");  // the name as it will be stored
@@ -246,6 +247,7 @@ TEST_F(CommandWords, ClearTellsByItsStatusWhetherTheUserHadFlags) {
 // name, and says on standard error which line holds the line feed.
 TEST_F(CommandWords, AddGroupWarnsOfALoneLineFeedAndStoresWhatGStores) {
   WriteFileBytes("TORVKGRP.4", "carl\r\nalice\nbob\n\r\ndave");
+  WriteFileBytes("TORVIK.LST", "");
   const ToolRun run = Flagmgr({"add-group", "4", "report.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
