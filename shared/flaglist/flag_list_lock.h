@@ -41,6 +41,3 @@ void SetFlagListWaitCheck(void (*check)());
 
 // True while this program holds the list lock.
 bool FlagListLocked();
-// Tests that end a program in-process (the exit hook throws) drop the locks as the end of a
-// real program would.
-void DropFlagListLockForTest();

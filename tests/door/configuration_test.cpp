@@ -8,6 +8,7 @@
 #include "door/door_state.h"
 #include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
+#include "tests/seams/console_seam.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

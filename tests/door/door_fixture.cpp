@@ -22,6 +22,8 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "tests/seams/console_seam.h"
+#include "tests/seams/flag_list_lock_seam.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/seams/console_seam.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"
 
