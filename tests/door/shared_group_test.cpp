@@ -20,8 +20,8 @@ using namespace door_program_test;
 
 namespace {
 
-constexpr unsigned kBbs = 4201;     // runs the door; its own group is the board's
-constexpr unsigned kSysop = 4202;   // runs flagmgr; its own group is its own, the board's too
+constexpr unsigned kBbs = 4201;    // runs the door; its own group is the board's
+constexpr unsigned kSysop = 4202;  // runs flagmgr; its own group is its own, the board's too
 constexpr unsigned kOutsider = 4203;
 constexpr unsigned kBoardGroup = 4201;
 
@@ -40,7 +40,8 @@ ToolRun RunAs(const User& user, const char* umask, const std::string& program,
     groups += (groups.empty() ? "" : ",") + std::to_string(group);
   }
   std::vector<std::string> line = {"--reuid=" + std::to_string(user.uid),
-                                   "--regid=" + std::to_string(user.gid), "--groups=" + groups,
+                                   "--regid=" + std::to_string(user.gid),
+                                   "--groups=" + groups,
                                    "--",
                                    "/bin/sh",
                                    "-c",
