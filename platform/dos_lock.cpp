@@ -10,6 +10,7 @@
 
 #include "platform/dos_fault.h"
 #include "platform/dos_folder_refresh.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ DosError DosPassLockToChildren(DosFile& file) {
 }
 
 bool DosOnNetworkShare(const DosFile& file) {
+  if (InstalledTestHooks && InstalledTestHooks->onNetworkShare()) return true;
   return DosIsOpen(file) && DosShareKindOf(file.fd) != DosShareKind::Local;
 }
 
