@@ -39,10 +39,18 @@ DosLockRange PacketRange;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
 
+// Opens TORVIK.LCK, made first when it is missing, with the access asked for: the same open
+// flags for each use every time, and other flags for the delivery locks than for the list
+// lock. The Linux SMB client lets a second open of a file with the same flags share the first
+// one's handle at the server, and a close there lets go of every lock the program took
+// through that handle: the list lock's close after the door's scan would then drop the
+// caller's lock at the server while the door still delivers.
 DosError OpenLockFile(DosFile& file, DosAccess access) {
   DosError code = DosOpen(file, kFlagListLockName, access);
-  if (code == DosError::FileNotFound) code = DosCreate(file, kFlagListLockName);
-  return code;
+  if (code != DosError::FileNotFound) return code;
+  code = DosCreate(file, kFlagListLockName);
+  if (code == DosError::Ok) code = DosClose(file);
+  return code == DosError::Ok ? DosOpen(file, kFlagListLockName, access) : code;
 }
 
 // A byte of `region` chosen by `key` (FNV-1a).
@@ -125,7 +133,8 @@ DosError TakeListLock(DosLockKind kind) {
 
 DosError HoldDeliveryRange(DosLockRange range) {
   if (!DosIsOpen(DeliveryLockFile)) {
-    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
+    // Written never, only locked (exclusive locks need write access alone).
+    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::Write);
     if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
     if (code != DosError::Ok) {
       if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
