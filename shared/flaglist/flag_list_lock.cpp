@@ -119,8 +119,12 @@ DosError TakeListLock(DosLockKind kind) {
   // A lock the file server has dropped (after its restart, or a link down past the lease)
   // would let two machines change the list at once: every change made under the list lock
   // first confirms it, and a holder that cannot stops before it writes.
+  // The door's clearing runs under the list lock while it holds the caller's lock: that one
+  // must still be held too.
   if (code == DosError::Ok && kind == DosLockKind::Exclusive) {
     code = DosConfirmLock(ListLockFile);
+    if (code == DosError::Ok && DosIsOpen(DeliveryLockFile))
+      code = DosConfirmLock(DeliveryLockFile);
     if (code == DosError::Ok) DosGuardChangesWith(ListLockFile);
   }
   if (code != DosError::Ok) {
@@ -141,7 +145,10 @@ DosError HoldDeliveryRange(DosLockRange range) {
       return code;
     }
   }
-  return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
+  // A caller's lock lost meanwhile (the packet's is taken after it) would let another machine
+  // deliver the same flag: the archiver does not start then.
+  const DosError code = WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
+  return code == DosError::Ok ? DosConfirmLock(DeliveryLockFile) : code;
 }
 
 DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
