@@ -4,6 +4,7 @@
 #include "door/caller_notices.h"
 #include "door/configuration.h"
 #include "door/delivery_log.h"
+#include "door/door_state.h"
 #include "door/flag_delivery.h"
 #include "door/packet_folder.h"
 #include "door/shared_terminal.h"
@@ -45,7 +46,14 @@ void DeliverCallerFlag() {
   if (delivery != Delivery::NotSent) {
     CheckIo(LockFlagList());
     ClearServedFlag(delivery);
-    if (delivery == Delivery::Sent) WriteDeliveryLog();
+    if (delivery == Delivery::Sent) {
+      // A log line that fails ends the run with its report; the delivery itself is done, and
+      // a BBS that reads the status as a failed door would not know it.
+      NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
+                          " and its flags cleared; only its line in torvik.LOG failed"});
+      WriteDeliveryLog();
+      NoteBeforeRunError({});
+    }
     CheckIo(UnlockFlagList());
   }
   CheckIo(UnlockCallerDeliveries());
