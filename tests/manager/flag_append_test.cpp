@@ -65,16 +65,29 @@ TEST_F(FlagAppendScope, AFailureIsCutBackUnderTheLockOrKeptAsAsked) {
        before},
       {"source fails, kept", true, none, false, DosError::ReadFault, false, AppendLeft::Nothing,
        both},
-      {"flush fails, cut back", false, {DosOp::Commit, "TORVIK.LST", 0, DosError::WriteFault},
-       true, DosError::WriteFault, true, AppendLeft::CutBack, before},
-      {"cut fails too", false, {DosOp::Write, "TORVIK.LST", 1, DosError::WriteFault}, true,
-       DosError::WriteFault, true, AppendLeft::Appended, before + RecordBytes("ANN", "A.TXT", "NO")},
+      {"flush fails, cut back",
+       false,
+       {DosOp::Commit, "TORVIK.LST", 0, DosError::WriteFault},
+       true,
+       DosError::WriteFault,
+       true,
+       AppendLeft::CutBack,
+       before},
+      {"cut fails too",
+       false,
+       {DosOp::Write, "TORVIK.LST", 1, DosError::WriteFault},
+       true,
+       DosError::WriteFault,
+       true,
+       AppendLeft::Appended,
+       before + RecordBytes("ANN", "A.TXT", "NO")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("TORVIK.LST", before);
     if (c.fault.code != DosError::Ok) InjectDosFault(c.fault);
-    if (c.left == AppendLeft::Appended) InjectDosFault({DosOp::Truncate, "", 0, DosError::WriteFault});
+    if (c.left == AppendLeft::Appended)
+      InjectDosFault({DosOp::Truncate, "", 0, DosError::WriteFault});
     Source source{c.sourceFails};
     const AppendOutcome outcome = AppendFlags(FlagAppend{2, TwoRecords, &source, false, c.cutBack});
     ClearDosFaults();
