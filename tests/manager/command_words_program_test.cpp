@@ -357,8 +357,9 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
   }
 }
 
-// For a user the mode shuts out, as for any sysop's helper account, the cause is the mode:
-// the owner write bit that read-only means is set.
+// For a user the mode shuts out, as for any sysop's helper account, the cause is the mode and
+// whose the file is (the owner write bit that read-only means is set), with what lets this
+// user in.
 TEST_F(CommandWords, AFileAnotherUserOwnsIsAccessDeniedByItsMode) {
   if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root";
   chmod(".", 0755);  // nobody may look in, not write
@@ -370,7 +371,9 @@ TEST_F(CommandWords, AFileAnotherUserOwnsIsAccessDeniedByItsMode) {
       RunTool("/usr/bin/setpriv", {"--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
                                    ToolPath("flagmgr"), "clear", "bob"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "flagmgr: TORVIK.LCK: access denied (mode 644)\n");
+  EXPECT_EQ(run.err,
+            "flagmgr: TORVIK.LCK: access denied (mode 644, owner uid 0, group 0: chgrp it to a "
+            "group of this user and chmod g+rw, or chown it)\n");
   EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"BOB", "REPORT.TXT", "NO"}}));
 }
 
