@@ -112,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "flagdoor: VELDRA\\.CFG: not found; nothing done\n"},
         WarningCase{"sfdoors_missing", [](auto&) { std::remove("SFDOORS.DAT"); },
                     "flagdoor: SFDOORS\\.DAT: not found; nothing done\n"},
+        // /dev/zero never ends: read for lines, it would be read for ever.
+        WarningCase{"veldra_a_character_device",
+                    [](auto&) {
+                      std::remove("VELDRA.CFG");
+                      symlink("/dev/zero", "VELDRA.CFG");
+                    },
+                    "flagdoor: VELDRA\\.CFG: not a regular file \\(a character device\\); "
+                    "nothing done\n"},
+        WarningCase{"sfdoors_a_character_device",
+                    [](auto&) {
+                      std::remove("SFDOORS.DAT");
+                      symlink("/dev/zero", "SFDOORS.DAT");
+                    },
+                    "flagdoor: SFDOORS\\.DAT: not a regular file \\(a character device\\); "
+                    "nothing done\n"},
         WarningCase{"flagged_file_missing_and_to_be_erased",
                     [](auto&) {
                       std::remove("A.TXT");
