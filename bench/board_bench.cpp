@@ -403,17 +403,9 @@ BENCHMARK(BM_OtherNodeWhilePacking)->UseManualTime()->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter("BM_DoorDelivery", "the same work on its own (see each row)");
   reporter.CompareWith("BM_ListLockHeld", "BM_DoorDelivery");
   reporter.CompareWith("BM_NodesOneBoard", "BM_NodesManyBoards");
   reporter.CompareWith("BM_OtherNodeWhilePacking", "BM_OtherNodeAlone");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleaved(argc, argv, reporter);
 }

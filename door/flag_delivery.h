@@ -32,7 +32,8 @@ void ShowServedFlag(const CallerFlagSearch& search);
 // Not Found lines.
 bool ServedFileOpens();
 // Has the archiver add ServedFile to the packet and flushes the packet and its folder to the
-// disk (under the packet lock); writes whether it was sent.
+// disk (under the packet lock); writes whether it was sent. A ServedFile whose size or times
+// after packing differ from before is not sent.
 Delivery SendServedFile();
 // Before the list lock is waited for: hands the removal of the caller's records for ServedFile
 // in, so that a door holding the lock meanwhile can fold it into its own rewrite.

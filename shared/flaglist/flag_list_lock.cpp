@@ -6,6 +6,18 @@
 #include "platform/dos_file.h"
 #include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
+#include "shared/flaglist/flag_list_lock_state.h"
+
+// The list lock's file stays closed to the children; the delivery locks' file passes to them.
+namespace flag_list_lock_state {
+DosFile ListLockFile;
+DosFile DeliveryLockFile;
+int Depth = 0;
+bool CallerHeld = false;
+bool PacketHeld = false;
+}  // namespace flag_list_lock_state
+
+using namespace flag_list_lock_state;
 
 namespace {
 
@@ -22,14 +34,10 @@ constexpr int64_t kSlots = int64_t{1} << 20;
 constexpr int64_t kCallerRegion = kSlots;
 constexpr int64_t kPacketRegion = 2 * kSlots;
 
-// The list lock's file stays closed to the children; the delivery locks' file passes to them.
-DosFile ListLockFile;
-DosFile DeliveryLockFile;
-int Depth = 0;
+// The kind the list lock is held as, while Depth > 0.
+DosLockKind HeldKind = DosLockKind::Exclusive;
 DosLockRange CallerRange;
 DosLockRange PacketRange;
-bool CallerHeld = false;
-bool PacketHeld = false;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
 
@@ -86,9 +94,12 @@ DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   return code;
 }
 
-// The one place the list lock is taken, shared or not.
+// The one place the list lock is taken, shared or not. A nested call asks for the kind already
+// held: a reader's shared hold cannot become a writer's without letting go first (another
+// reader may hold it too), and a writer asking to read is a caller that lost track of its scope.
 DosError TakeListLock(DosLockKind kind) {
   if (Depth > 0) {
+    if (kind != HeldKind) return DosError::InvalidFunction;
     ++Depth;
     return DosError::Ok;
   }
@@ -107,6 +118,7 @@ DosError TakeListLock(DosLockKind kind) {
     return code;
   }
   Depth = 1;
+  HeldKind = kind;
   return DosError::Ok;
 }
 
@@ -180,12 +192,4 @@ DosError UnlockPacket() {
 
 bool FlagListLocked() {
   return Depth > 0;
-}
-
-void DropFlagListLockForTest() {
-  DosStopLockWakeUps();
-  if (DosIsOpen(ListLockFile)) (void)DosClose(ListLockFile);
-  if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
-  Depth = 0;
-  CallerHeld = PacketHeld = false;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
+#include "platform/shared_mode.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_blocks.h"
 
@@ -96,6 +97,8 @@ DosError CopyIntoNewList(FlagKeepRule keep, const void* key, int64_t& count, int
   kept = count = 0;
   DosError code = DosCreate(NewFlagList, kFlagListNewName);
   if (code != DosError::Ok) return EndAfterFailure(code);
+  // The new list takes the old one's place: it keeps what the group may do with it.
+  DosTakeModeAndGroup(NewFlagList, kFlagListName);
   NewFlagList.faultsByRecord = true;
   code = CountWholeFlags(count);
   if (code == DosError::Ok && !DosFaultSeamArmed()) {
