@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_clearings.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 namespace {
@@ -27,9 +28,9 @@ bool NamesServedFile(const CountedString<35>& name) {
 bool IsOwnFile() {
   CountedString<255> veldra;
   (void)NodeFileName("VELDRA.CFG", veldra);
-  const std::string_view own[] = {kFlagListName,     kFlagListBackupName, kFlagListNewName,
-                                  kFlagListLockName, kDeliveryLogName,    DropFilePath.View(),
-                                  veldra.View(),     PacketPath.View()};
+  const std::string_view own[] = {kFlagListName,       kFlagListBackupName,    kFlagListNewName,
+                                  kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
+                                  DropFilePath.View(), veldra.View(),          PacketPath.View()};
   for (const std::string_view name : own) {
     if (DosSameFile(name, ServedFile.View())) return true;
   }
