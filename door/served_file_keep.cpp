@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_clearings.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 namespace {
@@ -28,9 +29,9 @@ bool IsOwnFile() {
   // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
   if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
-  const std::string_view own[] = {kFlagListName,     kFlagListBackupName, kFlagListNewName,
-                                  kFlagListLockName, kDeliveryLogName,    DropFilePath.View(),
-                                  veldra.View(),     PacketPath.View()};
+  const std::string_view own[] = {kFlagListName,       kFlagListBackupName,    kFlagListNewName,
+                                  kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
+                                  DropFilePath.View(), veldra.View(),          PacketPath.View()};
   for (const std::string_view name : own) {
     if (!name.empty() && DosSameFile(name, ServedFile.View())) return true;
   }

@@ -108,7 +108,10 @@ std::string DrainDescriptor(int fd) {
 std::map<std::string, std::string> DirectorySnapshot() {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    // A link is kept as where it points: one to a device (/dev/zero) would never end.
+    files[entry.path().string()] =
+        entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+                           : ReadFileBytes(entry.path().string());
   }
   return files;
 }

@@ -116,8 +116,8 @@ TEST_F(DoorProgramTest, ALogLineThatFailsAfterTheDeliverySaysTheFileWasDelivered
   EXPECT_TRUE(std::regex_search(run.out, std::regex("Runtime error 101 at [0-9A-F:]{9}\\.")))
       << run.out;
   EXPECT_TRUE(std::regex_match(
-      run.err, std::regex("flagdoor: A\\.TXT: delivered to JOHN DOE and its flags cleared; only "
-                          "its line in torvik\\.LOG failed\n"
+      run.err, std::regex("flagdoor: A\\.TXT: delivered to JOHN DOE \\(the packet holds it\\); "
+                          "the failure below came after\n"
                           "flagdoor: torvik\\.LOG: disk full \\(Runtime error 101 at "
                           "[0-9A-F:]{9}\\.\\)\n")))
       << run.err;
@@ -136,6 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "flagdoor: VELDRA\\.CFG: not found; nothing done\n"},
         WarningCase{"sfdoors_missing", [](auto&) { std::remove("SFDOORS.DAT"); },
                     "flagdoor: SFDOORS\\.DAT: not found; nothing done\n"},
+        // /dev/zero never ends: read for lines, it would be read for ever.
+        WarningCase{"veldra_a_character_device",
+                    [](auto&) {
+                      std::remove("VELDRA.CFG");
+                      symlink("/dev/zero", "VELDRA.CFG");
+                    },
+                    "flagdoor: VELDRA\\.CFG: not a regular file \\(a character device\\); "
+                    "nothing done\n"},
+        WarningCase{"sfdoors_a_character_device",
+                    [](auto&) {
+                      std::remove("SFDOORS.DAT");
+                      symlink("/dev/zero", "SFDOORS.DAT");
+                    },
+                    "flagdoor: SFDOORS\\.DAT: not a regular file \\(a character device\\); "
+                    "nothing done\n"},
         WarningCase{"flagged_file_missing_and_to_be_erased",
                     [](auto&) {
                       std::remove("A.TXT");
@@ -172,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFileBytes("torvik.LOG", "");
                       MakeReadOnly("torvik.LOG");
                     },
-                    "flagdoor: A\\.TXT: delivered to JOHN DOE and its flags cleared; only its "
-                    "line in torvik\\.LOG failed\n"
+                    "flagdoor: A\\.TXT: delivered to JOHN DOE \\(the packet holds it\\); the "
+                    "failure below came after\n"
                     "flagdoor: torvik\\.LOG: read-only \\(Runtime error 005 at "
                     "[0-9A-F]{4}:[0-9A-F]{4}\\.\\)\n"},
         // Standard error is the caller's line: the lines would land among the notices.

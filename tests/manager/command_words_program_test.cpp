@@ -329,6 +329,11 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
        [] { mkfifo("TORVKGRP.3", 0644); },
        {"add-group", "3", "report.txt"},
        "TORVKGRP.3: not a regular file (a FIFO)"},
+      // /dev/zero never ends: read for lines, it would be read for ever.
+      {"a character device as the group file",
+       [] { symlink("/dev/zero", "TORVKGRP.3"); },
+       {"add-group", "3", "report.txt"},
+       "TORVKGRP.3: not a regular file (a character device)"},
       // Mode 000 takes more than the write bit that read-only means.
       {"a lock of mode 000",
        [] {
@@ -467,6 +472,42 @@ TEST_F(CommandWords, AFileSizeLimitIsAFullDiskAndTheGroupIsTakenBack) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "flagmgr: TORVIK.LST: disk full\n");
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
+}
+
+}  // namespace
+
+namespace {
+
+// flagmgr run with `words` in the working directory mounted read-only (a mount namespace of
+// its own, so that nothing outside sees it); status -1 when this machine allows no such mount.
+ToolRun FlagmgrOnReadOnlyBoard(const std::string& words) {
+  const std::string folder = std::filesystem::current_path().string();
+  return RunTool(
+      "/usr/bin/unshare",
+      {"--mount", "/bin/sh", "-c",
+       "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" || exit 99\n"
+       "cd \"$0\" && exec \"$1\" " +
+           words,
+       folder, ToolPath("flagmgr")});
+}
+
+// A board mounted read-only has no writer to wait for and takes no lock file: list reads it
+// without the lock, with or without a TORVIK.LCK there; a change is refused.
+TEST_F(CommandWords, ListReadsABoardOnAReadOnlyFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount the board read-only";
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "B.TXT", "YES"}});
+  for (const bool lockFile : {false, true}) {
+    if (lockFile) WriteFileBytes("TORVIK.LCK", "");
+    const ToolRun list = FlagmgrOnReadOnlyBoard("list");
+    if (list.status == 99) GTEST_SKIP() << "no read-only bind mount here: " << list.err;
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "JOHN DOE\tNO\tA.TXT\nMARY\tYES\tB.TXT\n") << lockFile;
+    EXPECT_EQ(list.err, "") << lockFile;
+    const ToolRun add = FlagmgrOnReadOnlyBoard("clear mary");
+    EXPECT_EQ(add.status, 1) << lockFile;
+    EXPECT_NE(add.err.find("write-protected"), std::string::npos) << add.err;
+  }
+  EXPECT_EQ(ReadFlags().size(), 2u);
 }
 
 }  // namespace
