@@ -46,19 +46,27 @@ CountedString<17> LogTimeStamp() {
 }
 
 void WriteDeliveryLog() {
+  const DeliveryLogLine line{ServedFile.View(), CallerName.View()};
+  WriteDeliveryLogLines(&line, 1);
+}
+
+void WriteDeliveryLogLines(const DeliveryLogLine* lines, int count) {
+  if (count <= 0) return;
   // Only a log that is not there yet is created: any other failure of the open is a run-time
   // error, and the log stays as it was.
   const DosError opened = TextAppend(LogFile, kDeliveryLogName);
   CheckIo(opened == DosError::FileNotFound ? TextCreate(LogFile, kDeliveryLogName) : opened);
   const CountedString<17> stamp = LogTimeStamp();
-  CheckIo(TextWrite(LogFile, stamp.View()));
-  CheckIo(TextWrite(LogFile, "  "));
-  CheckIo(TextWrite(LogFile, ServedFile.View()));
-  CheckIo(TextWrite(LogFile, " sent to "));
-  CheckIo(TextWrite(LogFile, CallerName.View()));
-  CheckIo(TextWriteLineEnd(LogFile));
-  // The line is on the disk before the delivery counts as complete and the flag list's lock
-  // goes.
+  for (int i = 0; i < count; ++i) {
+    CheckIo(TextWrite(LogFile, stamp.View()));
+    CheckIo(TextWrite(LogFile, "  "));
+    CheckIo(TextWrite(LogFile, lines[i].file));
+    CheckIo(TextWrite(LogFile, " sent to "));
+    CheckIo(TextWrite(LogFile, lines[i].caller));
+    CheckIo(TextWriteLineEnd(LogFile));
+  }
+  // The lines are on the disk before the deliveries count as complete and the flag list's
+  // lock goes.
   CheckIo(TextCommit(LogFile));
   CheckIo(TextClose(LogFile));
 }

@@ -3,7 +3,7 @@
 #include "door/board_list_notice.h"
 #include "door/caller_notices.h"
 #include "door/configuration.h"
-#include "door/delivery_log.h"
+#include "door/door_state.h"
 #include "door/flag_delivery.h"
 #include "door/packet_folder.h"
 #include "door/shared_terminal.h"
@@ -19,8 +19,9 @@ namespace {
 
 // The delivery, with the scope of each lock: the caller's lock for the whole of it, so that
 // two doors of one caller never serve one flag; the list lock only for the list work (the
-// scan, then the clearing with its delete check and the log line); the packet lock around the
-// archiver and the flush. A Missing file ends the run once its flags are cleared.
+// scan, then the clearing with its delete check and the log line, which another door holding
+// it meanwhile may have done for this one); the packet lock around the archiver and the flush.
+// A Missing file ends the run once its flags are cleared.
 void DeliverCallerFlag() {
   CheckIo(LockCallerDeliveries(CallerKey().View()));
   CheckIo(LockFlagList());
@@ -43,9 +44,16 @@ void DeliverCallerFlag() {
   }
 
   if (delivery != Delivery::NotSent) {
+    OfferServedClearing(delivery);
     CheckIo(LockFlagList());
+    // A failure of the clearing or of the log line ends the run with its report, after the
+    // file was delivered: a BBS that reads the status as a failed door is told so too.
+    if (delivery == Delivery::Sent) {
+      NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
+                          " (the packet holds it); the failure below came after"});
+    }
     ClearServedFlag(delivery);
-    if (delivery == Delivery::Sent) WriteDeliveryLog();
+    NoteBeforeRunError({});
     CheckIo(UnlockFlagList());
   }
   CheckIo(UnlockCallerDeliveries());

@@ -35,9 +35,13 @@ bool ServedFileOpens();
 // disk (under the packet lock); writes whether it was sent. A ServedFile whose size or times
 // after packing differ from before is not sent.
 Delivery SendServedFile();
+// Before the list lock is waited for: hands the removal of the caller's records for ServedFile
+// in, so that a door holding the lock meanwhile can fold it into its own rewrite.
+void OfferServedClearing(Delivery delivery);
 // Under the list lock: when the caller's records for ServedFile are still in the list as it is
-// now (the manager may have cleared them meanwhile), removes them all and deletes the file when
-// it was asked, it was sent, and no other record still names it.
+// now (the manager may have cleared them meanwhile), removes them all (with the removals other
+// doors wait with, or finds another door did), writes the log line of a file sent, and deletes
+// the file when it was asked, it was sent, and no other record still names it.
 void ClearServedFlag(Delivery delivery);
 
 // The caller's name as the delivery lock keys it.
