@@ -57,6 +57,10 @@ trap "exit 143" INT TERM HUP
 accel=${NFS_ACCEL:-tcg}
 cpu=()
 [ "$accel" != kvm ] || cpu=(-cpu host)
+# The emulator's cache of translated code is 1 GiB by default; 64 MiB costs little speed and
+# lets a dozen machines run side by side without the host running out of memory.
+accel_opts=$accel
+[ "$accel" != tcg ] || accel_opts=tcg,tb-size=64
 
 # One QEMU machine in the background: its name, its result folder, the kernel's extra words,
 # whether a reboot starts it again (the restart rounds' server) or ends it, and its network
@@ -65,7 +69,7 @@ machine() {
   local name=$1 out=$2 words=$3 reboot=$4
   shift 4
   mkdir -p "$out"
-  qemu-system-x86_64 -accel "$accel" "${cpu[@]}" -smp 2 -m 640 $reboot -display none -monitor none \
+  qemu-system-x86_64 -accel "$accel_opts" "${cpu[@]}" -smp 2 -m 640 $reboot -display none -monitor none \
     -serial "file:$out/console.log" \
     -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
     -append "root=/dev/vda rw console=ttyS0 init=/torvik-init net.ifnames=0 $words" \

@@ -93,7 +93,8 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
       {"the lock is lost before the append",
        {DosOp::Lock, "TORVIK.LCK", 2, DosError::LockViolation, true},
        {"add", "carl", "report.txt"},
-       "TORVIK.LST: the lock was lost (the file server no longer holds it)"},
+       "TORVIK.LST: the lock was lost (the file server no longer holds it) (the records added so "
+       "far stay)"},
       {"a failed close of the found file",
        {DosOp::Close, "REPORT.TXT", 0, DosError::WriteFault},
        {"add", "carl", "report.txt"},
