@@ -48,23 +48,31 @@ void WarnUnnamedLine(const DropFile& drop) {
                "; no notice is sent (--port names the caller's line)"});
 }
 
+// A node file whose name inside the node folder would pass 255 characters is never opened
+// under a cut name: the run halts as for a missing file, and the cause gives the length.
+[[noreturn]] void HaltTooLong(std::string_view file) {
+  ShowWarning({file, " not found, TORVIK Halting!!!"}, file,
+              {NodeNameTooLong(file), "; nothing done"}, true);
+  EndProgram(0);
+}
+
 }  // namespace
 
 void ReadConfiguration() {
   CountedString<255> packetLine;
+  CountedString<255> veldraPath;
+  if (!NodeFileName("VELDRA.CFG", veldraPath)) HaltTooLong("VELDRA.CFG");
   bool veldraOpened = false;
   const DosError veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
   // VELDRA.CFG wins where it is there; without it only --packet names the packet.
   if (veldraOpened) {
     CheckIo(veldra);
   } else if (PacketOption.empty()) {
-    CountedString<255> veldraPath;
-    (void)NodeFileName("VELDRA.CFG", veldraPath);
     HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
   }
 
   DropFile drop;
-  (void)FindDropFile(drop);
+  if (!FindDropFile(drop) && drop.path.Empty()) HaltTooLong("SFDOORS.DAT");
   bool dropOpened = false;
   const DosError read = ReadDropFile(drop, &dropOpened);
   if (!dropOpened) HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
@@ -91,8 +99,12 @@ void ReadConfiguration() {
   char host[kHostPathMax];
   if (DosDeviceHost(PortName.View(), host, sizeof host)) {
     PortTarget.Assign(PortName);
-  } else {
-    (void)NodeFileName(PortName.View(), PortTarget);
+  } else if (!NodeFileName(PortName.View(), PortTarget)) {
+    // A cut name would be another file: no notice is sent, as for a local caller.
+    ShowWarning({"Com Port not available!"}, PortName.View(),
+                {NodeNameTooLong(PortName.View()), "; no notice is sent"});
+    PortTarget.Clear();
+    CallerChannel = CallerLine::Local;
   }
 }
 

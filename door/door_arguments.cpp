@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "door/check/node_check.h"
 #include "door/door_state.h"
-#include "door/node_check.h"
+#include "door/node_port_files.h"
 #include "platform/board_folder.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
@@ -183,11 +184,16 @@ void AnswerDoorArguments(int argc, char** argv) {
     }
   }
   EnterBoard(board);
+  // A drop file's name is used whole or not at all.
+  if (drop != nullptr && std::strlen(drop) > 255) {
+    Refuse("--drop \"%s\" is longer than 255 characters", drop);
+  }
   DropFileOption = drop != nullptr ? drop : "";
   NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
   if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);
   PacketOption = packet != nullptr ? packet : Variable("TORVIK_PACKET");
   PortOption = port != nullptr ? TakePortChoice(port) : "";
+  PutPortFilesInNode();
   CallerByRealName = caller != nullptr ? TakeCallerChoice(caller)
                                        : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
   if (check) {

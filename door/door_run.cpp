@@ -3,6 +3,7 @@
 #include "door/board_list_notice.h"
 #include "door/caller_notices.h"
 #include "door/configuration.h"
+#include "door/door_state.h"
 #include "door/flag_delivery.h"
 #include "door/packet_folder.h"
 #include "door/shared_terminal.h"
@@ -10,6 +11,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/screen_warning.h"
+#include "shared/flaglist/delivery_locks.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
@@ -45,7 +47,14 @@ void DeliverCallerFlag() {
   if (delivery != Delivery::NotSent) {
     OfferServedClearing(delivery);
     CheckIo(LockFlagList());
+    // A failure of the clearing or of the log line ends the run with its report, after the
+    // file was delivered: a BBS that reads the status as a failed door is told so too.
+    if (delivery == Delivery::Sent) {
+      NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
+                          " (the packet holds it); the failure below came after"});
+    }
     ClearServedFlag(delivery);
+    NoteBeforeRunError({});
     CheckIo(UnlockFlagList());
   }
   CheckIo(UnlockCallerDeliveries());

@@ -26,13 +26,14 @@ bool NamesServedFile(const CountedString<35>& name) {
 }
 
 bool IsOwnFile() {
+  // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
-  (void)NodeFileName("VELDRA.CFG", veldra);
+  if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
   const std::string_view own[] = {kFlagListName,       kFlagListBackupName,    kFlagListNewName,
                                   kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
                                   DropFilePath.View(), veldra.View(),          PacketPath.View()};
   for (const std::string_view name : own) {
-    if (DosSameFile(name, ServedFile.View())) return true;
+    if (!name.empty() && DosSameFile(name, ServedFile.View())) return true;
   }
   return false;
 }
@@ -41,8 +42,8 @@ bool IsOwnFile() {
 
 bool ServedFileMustStay() {
   if (IsOwnFile()) return true;
-  // The open is not tested here: a list that did not open fails at the count.
-  (void)OpenExistingFlagList();
+  // A list that does not open reports the open's own failure, not the count's "not open".
+  CheckIo(OpenExistingFlagList());
   // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
   // would wrap: a file that any flag still names is never erased.
   int64_t count = 0;

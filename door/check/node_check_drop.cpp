@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "door/check/node_checks.h"
 #include "door/door_state.h"
 #include "door/drop_files.h"
-#include "door/node_checks.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 
@@ -126,6 +126,12 @@ void CheckNodeFolder() {
 
 void CheckDropFile(DropFiles& drop) {
   const bool found = FindDropFile(drop.file);
+  if (!found && drop.file.path.Empty()) {
+    const std::string_view why = NodeNameTooLong("SFDOORS.DAT");
+    Report("FAIL", "SFDOORS.DAT: %.*s: the door halts at once", static_cast<int>(why.size()),
+           why.data());
+    return;
+  }
   bool opened = false;
   const DosError read = ReadDropFile(drop.file, &opened);
   const std::string_view path = drop.file.path.View();
@@ -169,7 +175,12 @@ void CheckDropFile(DropFiles& drop) {
 
 void CheckPacketName(DropFiles& drop) {
   CountedString<255> veldra;
-  (void)NodeFileName("VELDRA.CFG", veldra);
+  if (!NodeFileName("VELDRA.CFG", veldra)) {
+    const std::string_view why = NodeNameTooLong("VELDRA.CFG");
+    Report("FAIL", "VELDRA.CFG: %.*s: the door halts at once", static_cast<int>(why.size()),
+           why.data());
+    return;
+  }
   const int veldraLength = veldra.Length();
   CountedString<255> line;
   bool opened = false;
@@ -205,8 +216,9 @@ void CheckPacketName(DropFiles& drop) {
   if (ReportPacketFault(MakePacketName(line, drop.packet), source, line, bare)) return;
   drop.packetFromOption = !opened;
   if (!NodeFileName(drop.packet.View(), drop.packetPath)) {
-    Report("FAIL", "packet \"%.*s\" inside the node folder passes 255 characters",
-           drop.packet.Length(), drop.packet.chars);
+    const std::string_view why = NodeNameTooLong(drop.packet.View());
+    Report("FAIL", "packet \"%.*s\": %.*s: no file is sent", drop.packet.Length(),
+           drop.packet.chars, static_cast<int>(why.size()), why.data());
     return;
   }
   drop.packetRead = true;
