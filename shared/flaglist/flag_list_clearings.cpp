@@ -9,7 +9,7 @@
 namespace {
 
 // The slots' locks in TORVIK.LCK: two bytes a slot (its own byte, then its ready byte), past
-// the list lock and the caller and packet regions of flag_list_lock.cpp.
+// the list lock and the caller and packet regions of delivery_locks.cpp.
 constexpr int64_t kClearingRegion = int64_t{3} << 20;
 
 DosLockRange OwnByte(int slot) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "door/check/node_checks.h"
 #include "door/door_state.h"
 #include "door/drop_files.h"
-#include "door/node_checks.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 
