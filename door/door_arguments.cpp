@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "door/check/node_check.h"
 #include "door/door_state.h"
-#include "door/node_check.h"
 #include "door/node_port_files.h"
 #include "platform/board_folder.h"
 #include "platform/dos_path.h"

@@ -11,6 +11,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/screen_warning.h"
+#include "shared/flaglist/delivery_locks.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"

@@ -1,8 +1,8 @@
 // flagmgr: the operator's menu for the flag list and the group files, or with a command word
 // one job on the list for a script.
 #include "manager/command_words.h"
-#include "manager/commands.h"
 #include "manager/manager_arguments.h"
+#include "manager/menu_commands.h"
 #include "manager/setting_warnings.h"
 #include "manager/word_failures.h"
 #include "platform/board_folder.h"

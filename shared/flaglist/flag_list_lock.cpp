@@ -1,20 +1,16 @@
 #include "shared/flaglist/flag_list_lock.h"
 
-#include <cstdint>
-
 #include "platform/dos_clock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
 #include "shared/flaglist/flag_list_lock_state.h"
+#include "shared/flaglist/lock_wait.h"
 
-// The list lock's file stays closed to the children; the delivery locks' file passes to them.
+// The list lock's file stays closed to the children.
 namespace flag_list_lock_state {
 DosFile ListLockFile;
-DosFile DeliveryLockFile;
 int Depth = 0;
-bool CallerHeld = false;
-bool PacketHeld = false;
 }  // namespace flag_list_lock_state
 
 using namespace flag_list_lock_state;
@@ -26,44 +22,14 @@ namespace {
 constexpr long long kNoticeAfterMilliseconds = 500;
 constexpr int kWakeUpMilliseconds = 100;
 
-// Where the locks lie in TORVIK.LCK, which itself stays empty: the list lock at byte 0, then
-// one region of bytes for callers and one for packets. A name's byte is its hash within its
-// region; a collision only makes two callers (or packets) wait for each other.
+// The list lock's byte in TORVIK.LCK, which itself stays empty; the delivery locks lie after it
+// (delivery_locks.cpp).
 constexpr DosLockRange kListRange{0, 1};
-constexpr int64_t kSlots = int64_t{1} << 20;
-constexpr int64_t kCallerRegion = kSlots;
-constexpr int64_t kPacketRegion = 2 * kSlots;
 
 // The kind the list lock is held as, while Depth > 0.
 DosLockKind HeldKind = DosLockKind::Exclusive;
-DosLockRange CallerRange;
-DosLockRange PacketRange;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
-
-// Opens TORVIK.LCK, made first when it is missing, with the access asked for: the same open
-// flags for each use every time, and other flags for the delivery locks than for the list
-// lock. The Linux SMB client lets a second open of a file with the same flags share the first
-// one's handle at the server, and a close there lets go of every lock the program took
-// through that handle: the list lock's close after the door's scan would then drop the
-// caller's lock at the server while the door still delivers.
-DosError OpenLockFile(DosFile& file, DosAccess access) {
-  DosError code = DosOpen(file, kFlagListLockName, access);
-  if (code != DosError::FileNotFound) return code;
-  code = DosCreate(file, kFlagListLockName);
-  if (code == DosError::Ok) code = DosClose(file);
-  return code == DosError::Ok ? DosOpen(file, kFlagListLockName, access) : code;
-}
-
-// A byte of `region` chosen by `key` (FNV-1a).
-DosLockRange SlotFor(int64_t region, std::string_view key) {
-  uint64_t hash = 14695981039346656037ULL;
-  for (const char ch : key) {
-    hash ^= static_cast<unsigned char>(ch);
-    hash *= 1099511628211ULL;
-  }
-  return DosLockRange{region + static_cast<int64_t>(hash % static_cast<uint64_t>(kSlots)), 1};
-}
 
 // One more look while a wait goes on: the notice once the wait has lasted half a second by the
 // clock, and the program's wait check (its Ctrl-Break) every time.
@@ -73,6 +39,61 @@ void LookWhileWaiting(long long start, bool& noticed) {
     if (WaitNotice) WaitNotice();
   }
   if (WaitCheck) WaitCheck();
+}
+
+// The one place the list lock is taken, shared or not. A nested call asks for the kind already
+// held: a reader's shared hold cannot become a writer's without letting go first (another
+// reader may hold it too), and a writer asking to read is a caller that lost track of its scope.
+DosError TakeListLock(DosLockKind kind) {
+  if (Depth > 0) {
+    if (kind != HeldKind) return DosError::InvalidFunction;
+    ++Depth;
+    return DosError::Ok;
+  }
+  DosError code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
+  // A reader needs no more than read access: a board it may only read still lets it read.
+  if (code == DosError::AccessDenied && kind == DosLockKind::Shared) {
+    code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
+  }
+  if (code != DosError::Ok) return code;
+  code = WaitForLock(ListLockFile, kind, kListRange);
+  // Every name used under the lock must be the file the folder holds now, also on a network
+  // share whose client still remembers a list another machine has since replaced.
+  if (code == DosError::Ok) code = DosRefreshWorkingDirectory();
+  // A lock the file server has dropped (after its restart, or a link down past the lease)
+  // would let two machines change the list at once: every change made under the list lock
+  // first confirms it, and a holder that cannot stops before it writes. The door's clearing
+  // runs under the list lock while it holds the caller's lock: that one must still be held too.
+  if (code == DosError::Ok && kind == DosLockKind::Exclusive) {
+    code = DosConfirmLock(ListLockFile);
+    if (code == DosError::Ok && DosIsOpen(DeliveryLockFile)) {
+      code = DosConfirmLock(DeliveryLockFile);
+    }
+    if (code == DosError::Ok) DosGuardChangesWith(ListLockFile);
+  }
+  if (code != DosError::Ok) {
+    (void)DosClose(ListLockFile);
+    return code;
+  }
+  Depth = 1;
+  HeldKind = kind;
+  return DosError::Ok;
+}
+
+}  // namespace
+
+// TORVIK.LCK is made first when it is missing, then opened with the access asked for: the
+// same open flags for each use every time, and other flags for the delivery locks than for the
+// list lock. The Linux SMB client lets a second open of a file with the same flags share the
+// first one's handle at the server, and a close there lets go of every lock the program took
+// through that handle: the list lock's close after the door's scan would then drop the
+// caller's lock at the server while the door still delivers.
+DosError OpenLockFile(DosFile& file, DosAccess access) {
+  DosError code = DosOpen(file, kFlagListLockName, access);
+  if (code != DosError::FileNotFound) return code;
+  code = DosCreate(file, kFlagListLockName);
+  if (code == DosError::Ok) code = DosClose(file);
+  return code == DosError::Ok ? DosOpen(file, kFlagListLockName, access) : code;
 }
 
 // Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
@@ -102,69 +123,6 @@ DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   return code;
 }
 
-// The one place the list lock is taken, shared or not. A nested call asks for the kind already
-// held: a reader's shared hold cannot become a writer's without letting go first (another
-// reader may hold it too), and a writer asking to read is a caller that lost track of its scope.
-DosError TakeListLock(DosLockKind kind) {
-  if (Depth > 0) {
-    if (kind != HeldKind) return DosError::InvalidFunction;
-    ++Depth;
-    return DosError::Ok;
-  }
-  DosError code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
-  // A reader needs no more than read access: a board it may only read still lets it read.
-  if (code == DosError::AccessDenied && kind == DosLockKind::Shared) {
-    code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
-  }
-  if (code != DosError::Ok) return code;
-  code = WaitForLock(ListLockFile, kind, kListRange);
-  // Every name used under the lock must be the file the folder holds now, also on a network
-  // share whose client still remembers a list another machine has since replaced.
-  if (code == DosError::Ok) code = DosRefreshWorkingDirectory();
-  // A lock the file server has dropped (after its restart, or a link down past the lease)
-  // would let two machines change the list at once: every change made under the list lock
-  // first confirms it, and a holder that cannot stops before it writes.
-  // The door's clearing runs under the list lock while it holds the caller's lock: that one
-  // must still be held too.
-  if (code == DosError::Ok && kind == DosLockKind::Exclusive) {
-    code = DosConfirmLock(ListLockFile);
-    if (code == DosError::Ok && DosIsOpen(DeliveryLockFile))
-      code = DosConfirmLock(DeliveryLockFile);
-    if (code == DosError::Ok) DosGuardChangesWith(ListLockFile);
-  }
-  if (code != DosError::Ok) {
-    (void)DosClose(ListLockFile);
-    return code;
-  }
-  Depth = 1;
-  HeldKind = kind;
-  return DosError::Ok;
-}
-
-DosError HoldDeliveryRange(DosLockRange range) {
-  if (!DosIsOpen(DeliveryLockFile)) {
-    // Written never, only locked (exclusive locks need write access alone).
-    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::Write);
-    if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
-    if (code != DosError::Ok) {
-      if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
-      return code;
-    }
-  }
-  // A caller's lock lost meanwhile (the packet's is taken after it) would let another machine
-  // deliver the same flag: the archiver does not start then.
-  const DosError code = WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
-  return code == DosError::Ok ? DosConfirmLock(DeliveryLockFile) : code;
-}
-
-DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
-  // Closing the file's only descriptor drops every lock on it.
-  if (!othersHeld) return DosClose(DeliveryLockFile);
-  return DosUnlock(DeliveryLockFile, range);
-}
-
-}  // namespace
-
 DosError LockFlagList() {
   return TakeListLock(DosLockKind::Exclusive);
 }
@@ -186,32 +144,6 @@ void SetFlagListWaitNotice(void (*notice)()) {
 
 void SetFlagListWaitCheck(void (*check)()) {
   WaitCheck = check;
-}
-
-DosError LockCallerDeliveries(std::string_view callerKey) {
-  CallerRange = SlotFor(kCallerRegion, callerKey);
-  const DosError code = HoldDeliveryRange(CallerRange);
-  CallerHeld = code == DosError::Ok;
-  return code;
-}
-
-DosError UnlockCallerDeliveries() {
-  if (!CallerHeld) return DosError::Ok;
-  CallerHeld = false;
-  return LetGoOfDeliveryRange(CallerRange, PacketHeld);
-}
-
-DosError LockPacket(std::string_view packetKey) {
-  PacketRange = SlotFor(kPacketRegion, packetKey);
-  const DosError code = HoldDeliveryRange(PacketRange);
-  PacketHeld = code == DosError::Ok;
-  return code;
-}
-
-DosError UnlockPacket() {
-  if (!PacketHeld) return DosError::Ok;
-  PacketHeld = false;
-  return LetGoOfDeliveryRange(PacketRange, CallerHeld);
 }
 
 bool FlagListLocked() {

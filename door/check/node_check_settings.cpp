@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "door/node_checks.h"
+#include "door/check/node_checks.h"
 #include "shared/settings/settings_table.h"
 
 namespace node_check {
