@@ -101,6 +101,20 @@ void EraseServedFileWhenDue(Delivery delivery) {
   }
 }
 
+// True when a folded removal that was listed names the served file too: its own door, which
+// makes its delete check later, is the last to clear a flag for the file, and erases it when
+// its flag asks for that, as the last of them would one after another.
+bool FoldedDoorNamesServedFile() {
+  for (int k = 1; k < KeyCount; ++k) {
+    if (!Keys[k].listed) continue;
+    if (Keys[k].fileToSend == ServedFile ||
+        DosSameFile(Keys[k].fileToSend.View(), ServedFile.View())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // One rewrite for this door's removal and the folded ones; this door's delete check; the log
 // lines of every delivery in it that sent its file (also when its flags were gone: the file
 // was sent), in one flush; then the marks. A folded removal that another folding door had
@@ -111,7 +125,7 @@ void FoldServedClearings(Delivery delivery) {
   TakeUpWaitingClearings();
   bool removed = false;
   CheckIo(CompactFlagListWhenRemoving(KeepUnserved, nullptr, removed));
-  if (Keys[0].listed) EraseServedFileWhenDue(delivery);
+  if (Keys[0].listed && !FoldedDoorNamesServedFile()) EraseServedFileWhenDue(delivery);
 
   DeliveryLogLine lines[1 + kClearingSlots];
   int count = 0;
@@ -147,8 +161,9 @@ void OfferServedClearing(Delivery delivery) {
 void ClearServedFlag(Delivery delivery) {
   const ClearingState state = OfferedClearingState();
   if (state == ClearingState::Done) {
-    // Another door removed the flags and wrote the log line.
-    EraseServedFileWhenDue(delivery);
+    // Another door removed the flags and wrote the log line. A file gone already was erased
+    // by another waiting door whose delivery of it was folded in the same rewrite.
+    if (DosFileExists(ServedFile.View())) EraseServedFileWhenDue(delivery);
   } else if (state == ClearingState::NotListed) {
     // The flags were gone already when another door looked; it wrote the log line.
   } else if (state == ClearingState::Claimed && !ServedFlagListed(KeyOf(CallerName, ServedFile))) {
