@@ -7,7 +7,8 @@
 // - BM_NodesOneBoard/nodes/records against BM_NodesManyBoards: 1, 8 and 16 doors at once, each
 //   caller with three flags on 1 MB files, on one board whose list holds 0, 1000 or 32000
 //   other flags besides, or on as many boards of that size with one caller each. The figure is
-//   the time per delivery; deliveries_per_second says the same as throughput. All the drop
+//   the time per delivery; deliveries_per_second says the same as throughput, and the ratio
+//   printed is the one board's throughput over the many boards' (more is better). All the drop
 //   files of a board are in its one folder, so each door's drop files are written once the
 //   door before has read its own (an inotify event), on both sides alike.
 // - BM_OtherNodeWhilePacking against BM_OtherNodeAlone: a small delivery of another node's
@@ -393,7 +394,7 @@ void NodesAndRecords(benchmark::internal::Benchmark* bench) {
     for (const int records : {0, 1000, 32000}) bench->Args({nodes, records});
   }
   bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-  bench->Repetitions(5)->ReportAggregatesOnly(true);
+  bench->Repetitions(7)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_NodesManyBoards)->Apply(NodesAndRecords);
 BENCHMARK(BM_NodesOneBoard)->Apply(NodesAndRecords);
@@ -405,7 +406,7 @@ BENCHMARK(BM_OtherNodeWhilePacking)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   RatioReporter reporter("BM_DoorDelivery", "the same work on its own (see each row)");
   reporter.CompareWith("BM_ListLockHeld", "BM_DoorDelivery");
-  reporter.CompareWith("BM_NodesOneBoard", "BM_NodesManyBoards");
+  reporter.CompareThroughput("BM_NodesOneBoard", "BM_NodesManyBoards");
   reporter.CompareWith("BM_OtherNodeWhilePacking", "BM_OtherNodeAlone");
   return RunInterleaved(argc, argv, reporter);
 }

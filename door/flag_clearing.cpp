@@ -104,6 +104,20 @@ IoResult EraseServedFileWhenDue(Delivery delivery) {
   return {};
 }
 
+// True when a folded removal that was listed names the served file too: its own door, which
+// makes its delete check later, is the last to clear a flag for the file, and erases it when
+// its flag asks for that, as the last of them would one after another.
+bool FoldedDoorNamesServedFile() {
+  for (int k = 1; k < KeyCount; ++k) {
+    if (!Keys[k].listed) continue;
+    if (Keys[k].fileToSend == ServedFile ||
+        DosSameFile(Keys[k].fileToSend.View(), ServedFile.View())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // One rewrite for this door's removal and the folded ones; this door's delete check; the log
 // lines of every delivery in it that sent its file (also when its flags were gone: the file
 // was sent), in one flush; then the marks. A folded removal that another folding door had
@@ -115,7 +129,7 @@ IoResult FoldServedClearings(Delivery delivery) {
   bool removed = false;
   IoResult io = WithCallSite(CompactFlagListWhenRemoving(KeepUnserved, nullptr, removed));
   if (io.Failed()) return io;
-  if (Keys[0].listed) {
+  if (Keys[0].listed && !FoldedDoorNamesServedFile()) {
     if (io = EraseServedFileWhenDue(delivery); io.Failed()) return io;
   }
 
@@ -144,8 +158,11 @@ IoResult FoldServedClearings(Delivery delivery) {
 // This door's clearing as the state of its offer asks for it.
 IoResult ClearAsOffered(Delivery delivery) {
   const ClearingState state = OfferedClearingState();
-  // Another door removed the flags and wrote the log line.
-  if (state == ClearingState::Done) return EraseServedFileWhenDue(delivery);
+  // Another door removed the flags and wrote the log line. A file gone already was erased by
+  // another waiting door whose delivery of it was folded in the same rewrite.
+  if (state == ClearingState::Done) {
+    return DosFileExists(ServedFile.View()) ? EraseServedFileWhenDue(delivery) : IoResult{};
+  }
   // The flags were gone already when another door looked; it wrote the log line.
   if (state == ClearingState::NotListed) return {};
   if (state == ClearingState::Claimed) {

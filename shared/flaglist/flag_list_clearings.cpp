@@ -142,10 +142,14 @@ DosError FindWaitingClearings(WaitingClearings& waiting) {
   waiting.count = 0;
   DosFile& file = waiting.offers;
   DosFile locks;
-  const DosError opened = DosOpen(file, kFlagListClearingsName, DosAccess::ReadWrite);
-  if (opened == DosError::FileNotFound) return DosError::Ok;  // no door has offered yet
-  DosError code = opened;
-  if (code == DosError::Ok) code = DosOpen(locks, kFlagListLockName, DosAccess::ReadWrite);
+  DosError code = DosOpen(locks, kFlagListLockName, DosAccess::ReadWrite);
+  if (code != DosError::Ok) return code;
+  // No door offers on a network share, and none has offered yet where TORVIK.CLR is missing.
+  if (!DosOnNetworkShare(locks)) code = DosOpen(file, kFlagListClearingsName, DosAccess::ReadWrite);
+  if (!DosIsOpen(file)) {
+    (void)DosClose(locks);
+    return code == DosError::FileNotFound ? DosError::Ok : code;
+  }
   int read = 0;
   if (code == DosError::Ok) code = ReadSlots(file, AllSlots, 0, kClearingSlots, read);
   for (int slot = 0; code == DosError::Ok && slot < read; ++slot) {

@@ -133,6 +133,34 @@ TEST(ClearingFold, TwoWaitingDoorsAreFoldedIntoTheRewriteOfTheDoorHoldingTheLock
   EXPECT_TRUE(FileExists("C.TXT"));
 }
 
+TEST(ClearingFold, AYesFileOfTwoFoldedDeliveriesIsErasedOnceByTheLastDoor) {
+  TempDir dir;
+  WriteFileBytes("Z.TXT", "z");
+  const Flag johnZ{"JOHN DOE", "Z.TXT", "YES"};
+  const Flag maryZ{"MARY SMITH", "Z.TXT", "YES"};
+  const Flag bobZ{"BOB", "Z.TXT", "YES"};
+  WriteFlagList({kOther, johnZ, maryZ, bobZ});
+  WaitingDoor mary("MARY SMITH", "Z.TXT", true);
+  WaitingDoor bob("BOB", "Z.TXT", true);
+
+  InstallThrowingExitHook();
+  CallerName.Assign("JOHN DOE");
+  ServedFile.Assign("Z.TXT");
+  DeleteAfterSending = true;
+  OfferServedClearing(Delivery::Sent);
+  ASSERT_EQ(LockFlagList(), DosError::Ok);
+  ASSERT_FALSE(ClearServedFlag(Delivery::Sent).Failed());
+  ASSERT_EQ(UnlockFlagList(), DosError::Ok);
+  SetProgramExitHook(nullptr);
+  EXPECT_EQ(ReadFlags(), std::vector<Flag>{kOther});
+  EXPECT_TRUE(FileExists("Z.TXT")) << "the folded doors clear after the folding one";
+
+  EXPECT_EQ(mary.Finish(), 0);
+  EXPECT_EQ(bob.Finish(), 0);
+  EXPECT_FALSE(FileExists("Z.TXT"));
+  EXPECT_EQ(Count(ReadFileBytes("torvik.LOG"), "Z.TXT sent to"), 3);
+}
+
 TEST(ClearingFold, TheFoldingDoorKilledAtAnyFileOperationLosesNothingOfTheWaitingDoors) {
   TempDir dir;
   Pty pty;
