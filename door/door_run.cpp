@@ -27,15 +27,18 @@ void DeliverCallerFlag() {
   CheckIo(LockCallerDeliveries(CallerKey().View()));
   CheckIo(LockFlagList());
   const CallerFlagSearch search = FindCallerFlag();
+  CheckIo(search.io);
   CheckIo(UnlockFlagList());
-  ShowServedFlag(search);
+  CheckIo(ShowServedFlag(search));
   if (!search.found) {
     CheckIo(UnlockCallerDeliveries());
     return;
   }
 
   Delivery delivery = Delivery::Missing;
-  if (ServedFileOpens()) {
+  bool opens = false;
+  CheckIo(ServedFileOpens(opens));
+  if (opens) {
     MakePacketFolder();
     char packet[kHostPathMax];
     PacketKey(packet);
@@ -53,7 +56,7 @@ void DeliverCallerFlag() {
       NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
                           " (the packet holds it); the failure below came after"});
     }
-    ClearServedFlag(delivery);
+    CheckIo(ClearServedFlag(delivery));
     NoteBeforeRunError({});
     CheckIo(UnlockFlagList());
   }
@@ -66,7 +69,10 @@ void DeliverCallerFlag() {
 void RunDoor() {
   ClearWindow();
   DrawBanner();
-  ReadConfiguration();
+  const ConfigurationRead configuration = ReadConfiguration();
+  CheckIo(configuration.io);
+  // A missing file or a drop file that names no caller has shown its message: nothing is done.
+  if (configuration.halted) EndProgram(0);
   PrepareCallerLine();
   // The drop file may have made standard output or a socket the caller's port.
   CopyWarningsUnlessStandardErrorIsAPort();
@@ -82,8 +88,8 @@ void RunDoor() {
   WarnOfBoardWithoutList();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
-  SendOpeningNotices();
+  CheckIo(SendOpeningNotices());
   DeliverCallerFlag();
-  SendClosingNotices();
+  CheckIo(SendClosingNotices());
   EndProgram(0);
 }

@@ -94,51 +94,52 @@ bool FlushPacket() {
 }  // namespace
 
 CallerFlagSearch FindCallerFlag() {
-  CheckIo(OpenFlagList());
+  CallerFlagSearch search{};
   ServedFile.Clear();
   DeleteAfterSending = false;
+  if (search.io = WithCallSite(OpenFlagList()); search.io.Failed()) return search;
   int16_t count = 0;
-  CheckIo(CountFlags(count));
+  if (search.io = WithCallSite(CountFlags(count)); search.io.Failed()) return search;
+  search.entries = count;
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
-    CheckIo(ReadFlag());
+    if (search.io = WithCallSite(ReadFlag()); search.io.Failed()) return search;
     if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
       ServedFile.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
     }
   }
-  CheckIo(CloseFlagList());
-  return CallerFlagSearch{count, !ServedFile.Empty()};
+  search.found = !ServedFile.Empty();
+  search.io = WithCallSite(CloseFlagList());
+  return search;
 }
 
-void ShowServedFlag(const CallerFlagSearch& search) {
+IoResult ShowServedFlag(const CallerFlagSearch& search) {
   WriteText("Entries: ");
   WriteNumber(search.entries);
   EndLine();
-  if (!search.found) return;
+  if (!search.found) return {};
   WriteText("Name: ");
   WriteText(CallerName);
   WriteText("    File Being Processed: ");
   WriteText(ServedFile);
   EndLine();
-  SendFlagFoundNotice();
+  return SendFlagFoundNotice();
 }
 
-bool ServedFileOpens() {
+IoResult ServedFileOpens(bool& opens) {
   // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
   // counts as missing.
   DosFile served;
   const DosError code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
-  if (code == DosError::Ok) {
-    CheckIo(DosClose(served));
-    return true;
-  }
+  opens = code == DosError::Ok;
+  if (opens) return WithCallSite(DosClose(served));
   ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
               ServedFile.View(),
               {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
                " for it are cleared"},
               true);
-  return false;
+  return {};
 }
 
 Delivery SendServedFile() {

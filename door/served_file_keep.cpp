@@ -40,19 +40,21 @@ bool IsOwnFile() {
 
 }  // namespace
 
-bool ServedFileMustStay() {
-  if (IsOwnFile()) return true;
+IoResult ServedFileMustStay(bool& stays) {
+  stays = true;
+  if (IsOwnFile()) return {};
   // A list that does not open reports the open's own failure, not the count's "not open".
-  CheckIo(OpenExistingFlagList());
+  IoResult io = WithCallSite(OpenExistingFlagList());
+  if (io.Failed()) return io;
   // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
   // would wrap: a file that any flag still names is never erased.
   int64_t count = 0;
-  CheckIo(CountWholeFlags(count));
+  if (io = WithCallSite(CountWholeFlags(count)); io.Failed()) return io;
   bool named = false;
   for (int64_t i = 0; i < count; ++i) {
-    CheckIo(ReadFlag());
+    if (io = WithCallSite(ReadFlag()); io.Failed()) return io;
     if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
   }
-  CheckIo(CloseFlagList());
-  return named;
+  stays = named;
+  return WithCallSite(CloseFlagList());
 }

@@ -27,7 +27,7 @@ void RunEndHandler() {
 // The offset of a return address's call instruction in its executable (or shared object),
 // as addr2line expects it: for a position-independent image the distance from its load base;
 // for a fixed-address image the address itself.
-uint32_t CodeLocation(void* returnAddress) {
+uint32_t CodeLocation(const void* returnAddress) {
   const auto call = reinterpret_cast<uintptr_t>(returnAddress) - 1;
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(call), &info) == 0 || !info.dli_fbase) {
@@ -90,6 +90,15 @@ __attribute__((noinline)) void RunError(DosError code) {
 
 __attribute__((noinline)) void CheckIo(DosError code) {
   if (code != DosError::Ok) RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
+}
+
+__attribute__((noinline)) IoResult WithCallSite(DosError code) {
+  if (code == DosError::Ok) return {};
+  return IoResult{code, __builtin_return_address(0)};
+}
+
+void CheckIo(IoResult result) {
+  if (result.Failed()) RunErrorAt(result.code, CodeLocation(result.site));
 }
 
 void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location) {

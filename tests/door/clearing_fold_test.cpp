@@ -45,7 +45,7 @@ class WaitingDoor {
       InstallThrowingExitHook();
       try {
         if (LockFlagList() != DosError::Ok) _exit(1);
-        ClearServedFlag(Delivery::Sent);
+        if (ClearServedFlag(Delivery::Sent).Failed()) _exit(1);
         _exit(UnlockFlagList() == DosError::Ok ? 0 : 1);
       } catch (...) {
         _exit(1);
@@ -111,7 +111,7 @@ TEST(ClearingFold, TwoWaitingDoorsAreFoldedIntoTheRewriteOfTheDoorHoldingTheLock
   DeleteAfterSending = false;
   OfferServedClearing(Delivery::Sent);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ClearServedFlag(Delivery::Sent);
+  ASSERT_FALSE(ClearServedFlag(Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
   SetProgramExitHook(nullptr);
 
@@ -149,7 +149,7 @@ TEST(ClearingFold, AYesFileOfTwoFoldedDeliveriesIsErasedOnceByTheLastDoor) {
   DeleteAfterSending = true;
   OfferServedClearing(Delivery::Sent);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ClearServedFlag(Delivery::Sent);
+  ASSERT_FALSE(ClearServedFlag(Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
   SetProgramExitHook(nullptr);
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{kOther});
