@@ -38,6 +38,12 @@ std::string DebugPackage(const std::string& printed) {
   return printed.substr(first + 1, second - first - 1);
 }
 
+// dpkg as its users run it: as root, whose PATH holds the sbin folders where dpkg finds
+// ldconfig and start-stop-daemon. An ordinary user's PATH holds none of them.
+std::string Dpkg(const std::string& arguments) {
+  return "PATH=/usr/local/sbin:/usr/sbin:/sbin:$PATH dpkg " + arguments;
+}
+
 TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
   if (!Have("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing (apt-get install dpkg)";
   TempDir dir;
@@ -75,8 +81,8 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
     ASSERT_EQ(Shell("mkdir -p '" + root + "/var/lib/dpkg/info' '" + root +
                     "/var/lib/dpkg/updates' && touch '" + root + "/var/lib/dpkg/status'"),
               0);
-    ASSERT_EQ(Shell("dpkg --root='" + root + "' --force-depends --force-not-root -i '" + deb +
-                        "' '" + dbgsym + "'",
+    ASSERT_EQ(Shell(Dpkg("--root='" + root + "' --force-depends --force-not-root -i '" + deb +
+                         "' '" + dbgsym + "'"),
                     &out),
               0)
         << out;
