@@ -7,6 +7,7 @@
 
 #include "shared/console/console.h"
 #include "shared/console/screen_render.h"
+#include "tests/seams/console_seam.h"
 
 namespace {
 

@@ -297,20 +297,10 @@ BENCHMARK(BM_Cat)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions run in a random order, so that a slow moment of the machine falls on every
-  // figure alike; a flag on the command line still overrides this.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter("BM_Floor",
                          "the floor with and without its flushes, or cat, with the same records");
   reporter.CompareWith("BM_Delivery", "BM_Floor");
   reporter.CompareWith("BM_Delivery", "BM_FlushedFloor");
   reporter.CompareWith("BM_ScanNothingServed", "BM_Cat");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleaved(argc, argv, reporter);
 }

@@ -98,3 +98,18 @@ inline int RunWithRatios(int argc, char** argv, const char* baseline, const char
   benchmark::Shutdown();
   return 0;
 }
+
+// The same with the repetitions of every benchmark run in a random order, so that a slow
+// moment of the machine falls on every figure alike (a flag on the command line still
+// overrides it), reported by `reporter`.
+inline int RunInterleaved(int argc, char** argv, RatioReporter& reporter) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -38,13 +38,14 @@ function(torvik_static_link name)
 endfunction()
 
 # torvik_test(NAME DIR [DEPS...]): one GoogleTest program of DIR/*.cpp, its tests discovered,
-# with the environment seams of tests/seams (TORVIK_CLOCK and the like) that the shipped
-# programs leave out.
+# with the seams of tests/seams (the fault table, the exit hook, TORVIK_CLOCK and the like)
+# that the shipped programs leave out.
 function(torvik_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(sources)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARGN} torvik_test_seams GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} torvik_test_seams torvik_console_seams
+      torvik_flaglist_seams GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
       TORVIK_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
       TORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

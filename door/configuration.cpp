@@ -24,6 +24,30 @@ namespace {
   EndProgram(0);
 }
 
+// A caller the drop file does not name can match no flag, or the wrong one: said aloud, and
+// nothing is touched.
+[[noreturn]] void HaltNoCaller(const DropFile& drop) {
+  const std::string_view file = DosLastComponent(drop.path.View());
+  ShowWarning(
+      {file, " names no caller, TORVIK Halting!!!"}, drop.path.View(),
+      {"no caller's name (", DropFileCallerLines(drop.kind), " empty",
+       drop.bareLineFeeds ? "; its lines end in LF alone: save it with CR LF line ends" : "",
+       "); nothing done"},
+      true);
+  EndProgram(0);
+}
+
+// A DOOR32.SYS line the door cannot read: no notice goes anywhere, rather than to a serial
+// port that the drop file never named.
+void WarnUnnamedLine(const DropFile& drop) {
+  const bool telnet = drop.commType.View() == "2";
+  ShowWarning({"Com Port not available!"}, drop.path.View(),
+              {telnet ? "line 2, the telnet handle, \"" : "line 1, the comm type, \"",
+               telnet ? drop.handle.View() : drop.commType.View(),
+               telnet ? "\" is no descriptor" : "\" is not 0, 1 or 2",
+               "; no notice is sent (--port names the caller's line)"});
+}
+
 }  // namespace
 
 void ReadConfiguration() {
@@ -45,12 +69,18 @@ void ReadConfiguration() {
   const DosError read = ReadDropFile(drop, &dropOpened);
   if (!dropOpened) HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
   CheckIo(read);
+  if (drop.caller.Empty()) HaltNoCaller(drop);
+  if (!TakePortOption(drop) && drop.line == CallerLine::Unnamed) {
+    WarnUnnamedLine(drop);
+    drop.line = CallerLine::Local;
+  }
 
   PacketFault fault = PacketFault::None;
   if (!veldraOpened) fault = ExpandPacketOption(PacketOption, drop, packetLine);
   const PacketFault named = MakePacketName(packetLine, PacketName);
   if (fault == PacketFault::None) fault = named;
   PacketNameWhole = fault == PacketFault::None && NodeFileName(PacketName.View(), PacketPath);
+  PacketFromOption = !veldraOpened;
 
   CallerName.Assign(drop.caller);
   PortName.Assign(drop.port);
@@ -68,14 +98,19 @@ void ReadConfiguration() {
 
 void PrepareCallerLine() {
   // The entry lives as long as the program: the environment keeps a pointer to it.
-  static char entry[40];
+  static char entry[300];
   const char digit = PortName.Length() == 4 ? PortName.chars[3] : '\0';
   if (digit >= '1' && digit <= '4') {
     char variable[] = "TORVIK_COMn";
     variable[sizeof variable - 2] = digit;
     const char* byHand = std::getenv(variable);
     const bool set = byHand != nullptr && *byHand != '\0';
-    if (!set && CallerChannel == CallerLine::Socket) {
+    const std::string_view option = PortOptionDevice();
+    if (!option.empty()) {
+      std::snprintf(entry, sizeof entry, "%s=%.*s", variable, static_cast<int>(option.size()),
+                    option.data());
+      (void)SetEnvironmentEntry(entry);
+    } else if (!set && CallerChannel == CallerLine::Socket) {
       std::snprintf(entry, sizeof entry, "%s=/dev/fd/%d", variable, CallerSocket);
       (void)SetEnvironmentEntry(entry);
     } else if (!set && CallerChannel == CallerLine::StandardStreams) {

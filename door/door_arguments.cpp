@@ -7,14 +7,18 @@
 
 #include "door/door_state.h"
 #include "door/node_check.h"
+#include "platform/board_folder.h"
 #include "platform/dos_path.h"
+#include "platform/inherited_port.h"
 #include "platform/program_info.h"
+#include "platform/system_log.h"
+#include "platform/tcp_port.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: flagdoor [--node DIR] [--drop FILE] [--packet NAME] [--caller WHICH]\n"
-    "                [--check | --help | --version]\n"
+    "Usage: flagdoor [--board DIR] [--node DIR] [--drop FILE] [--packet NAME]\n"
+    "                [--caller WHICH] [--port LINE] [--check | --help | --version]\n"
     "\n"
     "Run by the BBS for one caller, in the board's folder (TORVIK.LST, torvik.LOG):\n"
     "finds the caller's first flag, has pkzip add the file to the caller's QWK\n"
@@ -23,20 +27,26 @@ constexpr const char* kUsage =
     "names the caller and the line; VELDRA.CFG, else --packet, names the packet.\n"
     "Other arguments are ignored, but an unknown one starting with -- is refused.\n"
     "\n"
+    "  --board DIR     the board's folder, entered first: the list, the log and\n"
+    "                  every relative name (--node too) are found in it\n"
     "  --node DIR      the node's folder: drop file, VELDRA.CFG, packet, port file\n"
     "  --drop FILE     the drop file itself; its folder is the node's unless --node\n"
     "  --packet NAME   the packet's base name where there is no VELDRA.CFG; {user}\n"
     "                  and {node} stand for the user's record and the node's number\n"
     "  --caller WHICH  handle (the default) or real: the name of DOOR32.SYS or\n"
     "                  DOOR.SYS that is the caller's\n"
+    "  --port LINE     the caller's line for this run, over the drop file's and any\n"
+    "                  TORVIK_COMn: /dev/fd/N (a descriptor the BBS hands the door),\n"
+    "                  tcp:HOST:PORT, stdio (the door's own standard output; the\n"
+    "                  local screen stays off it), or a device or file\n"
     "  --check         check the node's set-up, one line per check; sends, writes\n"
     "                  and changes nothing; status 0 only when every check passes\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
     "Environment:\n"
-    "  TORVIK_NODE, TORVIK_PACKET, TORVIK_CALLER  as --node, --packet, --caller\n"
-    "                       (the option wins)\n"
+    "  TORVIK_BOARD, TORVIK_NODE, TORVIK_PACKET, TORVIK_CALLER  as --board,\n"
+    "                       --node, --packet, --caller (the option wins)\n"
     "  COMSPEC              the command interpreter doscmd, as a Linux path; when\n"
     "                       unset, the doscmd installed beside flagdoor\n"
     "  PATH                 must find Info-ZIP zip (and pkzip, unless beside doscmd)\n"
@@ -97,6 +107,23 @@ bool TakeValueOption(int argc, char** argv, int& index, const ValuedOption (&opt
   return false;
 }
 
+// --port: stdio, /dev/fd/N, tcp:HOST:PORT with a numeric address, or any other device or file
+// (a path the port's variable can hold).
+const char* TakePortChoice(const char* value) {
+  const std::string_view port = value;
+  if (port.size() > 255) Refuse("--port \"%s\" is longer than 255 characters", value);
+  if (IsTcpPortName(port) && !ValidTcpPortName(port)) {
+    Refuse(
+        "--port \"%s\" is not tcp:HOST:PORT with a numeric address or localhost and a "
+        "port of 1 to 65535",
+        value);
+  }
+  if (port.rfind("/dev/fd/", 0) == 0 && InheritedDescriptor(value) < 0) {
+    Refuse("--port \"%s\" names no descriptor number", value);
+  }
+  return value;
+}
+
 bool TakeCallerChoice(const char* value) {
   if (DosNamesEqual(value, "real")) return true;
   if (DosNamesEqual(value, "handle")) return false;
@@ -114,6 +141,22 @@ std::string_view FolderOf(std::string_view name) {
   return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
 }
 
+// The board named by --board or TORVIK_BOARD is entered before anything else is looked at; a
+// folder that cannot be entered does nothing, with status 2 as for a bad option.
+void EnterBoard(const char* option) {
+  const char* folder = BoardFolderSetting(option);
+  if (folder == nullptr) return;
+  BoardFolder = folder;
+  const char* why = EnterBoardFolder(folder);
+  if (why == nullptr) return;
+  static char line[600];
+  std::snprintf(line, sizeof line, "%s%s: the board folder: %s; nothing was done",
+                option != nullptr ? "--board " : "TORVIK_BOARD=", folder, why);
+  SystemLogLine(SystemLogLevel::Warning, line);
+  std::fprintf(stderr, "flagdoor: %s\n", line);
+  std::exit(2);
+}
+
 }  // namespace
 
 void AnswerDoorArguments(int argc, char** argv) {
@@ -123,8 +166,10 @@ void AnswerDoorArguments(int argc, char** argv) {
   const char* drop = nullptr;
   const char* packet = nullptr;
   const char* caller = nullptr;
-  const ValuedOption valued[] = {
-      {"--node", &node}, {"--drop", &drop}, {"--packet", &packet}, {"--caller", &caller}};
+  const char* board = nullptr;
+  const char* port = nullptr;
+  const ValuedOption valued[] = {{"--node", &node},     {"--drop", &drop}, {"--packet", &packet},
+                                 {"--caller", &caller}, {"--port", &port}, {"--board", &board}};
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strncmp(argument, "--", 2) != 0) continue;  // a BBS's own argument
@@ -137,10 +182,12 @@ void AnswerDoorArguments(int argc, char** argv) {
       Refuse("unknown option %s: nothing was done", argument);
     }
   }
+  EnterBoard(board);
   DropFileOption = drop != nullptr ? drop : "";
   NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
   if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);
   PacketOption = packet != nullptr ? packet : Variable("TORVIK_PACKET");
+  PortOption = port != nullptr ? TakePortChoice(port) : "";
   CallerByRealName = caller != nullptr ? TakeCallerChoice(caller)
                                        : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
   if (check) {

@@ -1,4 +1,4 @@
-// The door's own arguments: the node's folder, drop file, packet and caller's name, --check,
+// The door's own arguments: the node's folder, drop file, packet, caller's name and line, --check,
 // --help and --version. A BBS passes arguments of its own, so an argument that does not begin
 // with "--" is ignored; one that does and is not ours is refused with status 2, before anything
 // is touched.

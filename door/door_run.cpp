@@ -1,13 +1,16 @@
 #include "door/door_run.h"
 
+#include "door/board_list_notice.h"
 #include "door/caller_notices.h"
 #include "door/configuration.h"
 #include "door/delivery_log.h"
 #include "door/flag_delivery.h"
+#include "door/packet_folder.h"
 #include "door/shared_terminal.h"
 #include "door/warning_copy.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
@@ -31,6 +34,7 @@ void DeliverCallerFlag() {
 
   Delivery delivery = Delivery::Missing;
   if (ServedFileOpens()) {
+    MakePacketFolder();
     char packet[kHostPathMax];
     PacketKey(packet);
     CheckIo(LockPacket(packet));
@@ -61,11 +65,12 @@ void RunDoor() {
   LeaveScreenWhenPortIsConsole();
   // A linked list would become a plain file at the first compaction: nothing is touched.
   if (FlagListIsLinked()) {
-    WriteText(kFlagListLinkedText);
-    Bell();
-    EndLine();
+    ShowWarning({kFlagListLinkedText}, kFlagListName,
+                {"a symbolic link; nothing done (a compaction would replace it by a plain file)"},
+                true);
     EndProgram(0);
   }
+  WarnOfBoardWithoutList();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
   SendOpeningNotices();

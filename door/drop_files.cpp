@@ -8,17 +8,22 @@
 
 namespace {
 
-// A kind of drop file: its name, and where each value stands in it (0: not there). Lines are
-// numbered from 1.
+// A kind of drop file: its name, where each value stands in it (0: not there; lines are
+// numbered from 1), and how its lines end. SFDOORS.DAT is a DOS file, read by DOS rules;
+// Linux boards write DOOR32.SYS and DOOR.SYS with LF or CR LF line ends.
 struct DropLayout {
   const char* fileName;
   int handleName, realName, port, commType, socket, user, node, last;
+  TextLineEnds ends;
+  const char* callerLines;  // where the caller's name is looked for, in words
 };
-constexpr DropLayout kSfDoors{"SFDOORS.DAT", 2, 2, 6, 0, 0, 1, 0, 6};
+constexpr DropLayout kSfDoors{"SFDOORS.DAT", 2, 2, 6, 0, 0, 1, 0, 6, TextLineEnds::Cr, "line 2"};
 // DOOR32.SYS: 1 comm type, 2 comm handle, 5 user record, 6 real name, 7 handle, 11 node.
-constexpr DropLayout kDoor32{"DOOR32.SYS", 7, 6, 0, 1, 2, 5, 11, 11};
+constexpr DropLayout kDoor32{"DOOR32.SYS",   7, 6, 0, 1, 2, 5, 11, 11, TextLineEnds::CrOrLf,
+                             "lines 7 and 6"};
 // DOOR.SYS: 1 "COMn:", 4 node, 10 real name, 26 user record, 36 alias.
-constexpr DropLayout kDoorSys{"DOOR.SYS", 36, 10, 1, 0, 0, 26, 4, 36};
+constexpr DropLayout kDoorSys{"DOOR.SYS",       36, 10, 1, 0, 0, 26, 4, 36, TextLineEnds::CrOrLf,
+                              "lines 36 and 10"};
 
 const DropLayout& LayoutOf(DropFileKind kind) {
   switch (kind) {
@@ -38,9 +43,9 @@ bool IsAbsolute(std::string_view name) {
 }
 
 template <int Capacity>
-DosError ReadLine(TextFile& text, CountedString<Capacity>& line) {
+DosError ReadLine(TextFile& text, CountedString<Capacity>& line, TextLineEnds ends) {
   int length = 0;
-  const DosError result = TextReadLine(text, line.chars, Capacity, &length);
+  const DosError result = TextReadLine(text, line.chars, Capacity, &length, ends);
   line.length = static_cast<uint8_t>(length);
   return result;
 }
@@ -62,10 +67,16 @@ bool ParseNumber(std::string_view text, int* value) {
   return true;
 }
 
-// DOOR.SYS line 1, "COMn:": COM0: is a caller on the door's own streams.
+// DOOR.SYS line 1, "COMn:" (or "COMn", as some boards write it).
+bool IsDoorSysPortLine(std::string_view line) {
+  return (line.size() == 4 || (line.size() == 5 && line[4] == ':')) &&
+         DosNamesEqual(line.substr(0, 3), "COM");
+}
+
+// DOOR.SYS line 1: COM0 is a caller on the door's own streams.
 void TakeDoorSysPort(std::string_view line, DropFile& drop) {
   drop.port.Assign("COM");
-  if (line.size() >= 4 && DosNamesEqual(line.substr(0, 3), "COM")) {
+  if (IsDoorSysPortLine(line)) {
     if (line[3] == '0') {
       drop.line = CallerLine::StandardStreams;
       drop.port.Assign("COM1");
@@ -76,15 +87,20 @@ void TakeDoorSysPort(std::string_view line, DropFile& drop) {
 }
 
 // DOOR32.SYS lines 1 and 2: 0 local, 1 serial (COM1), 2 telnet on an inherited socket, or on the
-// door's own streams when the handle is -1. Anything else is taken as a serial line.
+// door's own streams when the handle is -1. Another comm type, or a telnet handle that is no
+// descriptor, names no line at all: the notices must not go to a serial port nobody named.
 void TakeDoor32Line(std::string_view commType, std::string_view handle, DropFile& drop) {
   drop.port.Assign("COM1");
   int socket = -1;
   if (commType == "0") {
     drop.line = CallerLine::Local;
+  } else if (commType == "1") {
+    drop.line = CallerLine::Port;
   } else if (commType == "2" && ParseNumber(handle, &socket) && socket >= -1) {
     drop.line = socket < 0 ? CallerLine::StandardStreams : CallerLine::Socket;
     drop.socket = socket;
+  } else {
+    drop.line = CallerLine::Unnamed;
   }
 }
 
@@ -106,6 +122,10 @@ const char* DropFileKindName(DropFileKind kind) {
   return LayoutOf(kind).fileName;
 }
 
+const char* DropFileCallerLines(DropFileKind kind) {
+  return LayoutOf(kind).callerLines;
+}
+
 bool NodeFileName(std::string_view name, CountedString<255>& out) {
   out.Clear();
   if (NodeFolder.empty() || IsAbsolute(name)) {
@@ -116,6 +136,10 @@ bool NodeFileName(std::string_view name, CountedString<255>& out) {
   if (NodeFolder.back() != '/' && NodeFolder.back() != '\\') out.Append('/');
   out.Append(name);
   return NodeFolder.size() + 1 + name.size() <= 255;
+}
+
+bool IsRelativeDosName(std::string_view name) {
+  return !IsAbsolute(name);
 }
 
 bool FindDropFile(DropFile& drop) {
@@ -130,8 +154,8 @@ bool FindDropFile(DropFile& drop) {
       TextFile text;
       CountedString<8> first;
       if (TextOpenRead(text, drop.path.View()) == DosError::Ok) {
-        if (ReadLine(text, first) == DosError::Ok && first.Length() == 5 && first.chars[4] == ':' &&
-            DosNamesEqual(first.View().substr(0, 3), "COM")) {
+        if (ReadLine(text, first, kDoorSys.ends) == DosError::Ok &&
+            IsDoorSysPortLine(first.View())) {
           drop.kind = DropFileKind::DoorSys;
         }
         (void)TextClose(text);
@@ -160,20 +184,24 @@ DosError ReadDropFile(DropFile& drop, bool* opened) {
   const DropLayout& layout = LayoutOf(drop.kind);
   const int wanted = CallerByRealName ? layout.realName : layout.handleName;
   const int other = CallerByRealName ? layout.handleName : layout.realName;
-  CountedString<40> otherName, commType, handle;
+  CountedString<40> otherName;
+  drop.commType.Clear();
+  drop.handle.Clear();
   drop.caller.Clear();
   drop.user.Clear();
   drop.node.Clear();
   drop.line = CallerLine::Port;
   drop.socket = -1;
+  drop.bareLineFeeds = false;
   DosError result = DosError::Ok;
   for (int number = 1; number <= layout.last && result == DosError::Ok; ++number) {
     CountedString<40> line;
-    result = ReadLine(text, line);
+    result = ReadLine(text, line, layout.ends);
+    if (line.View().find('\n') != std::string_view::npos) drop.bareLineFeeds = true;
     if (number == wanted) drop.caller.Assign(line);
     if (number == other) otherName.Assign(line);
-    if (number == layout.commType) commType.Assign(line);
-    if (number == layout.socket) handle.Assign(line);
+    if (number == layout.commType) drop.commType.Assign(line);
+    if (number == layout.socket) drop.handle.Assign(line);
     if (number == layout.user) drop.user.Assign(line);
     if (number == layout.node) drop.node.Assign(line);
     if (number == layout.port && drop.kind == DropFileKind::SfDoors) {
@@ -186,11 +214,27 @@ DosError ReadDropFile(DropFile& drop, bool* opened) {
     }
   }
   if (const DosError closed = TextClose(text); result == DosError::Ok) result = closed;
-  if (drop.kind == DropFileKind::Door32) TakeDoor32Line(commType.View(), handle.View(), drop);
+  if (drop.kind == DropFileKind::Door32) {
+    TakeDoor32Line(drop.commType.View(), drop.handle.View(), drop);
+  }
   // A board that leaves the chosen name empty (no aliases in use) has the caller's other one.
   if (drop.caller.Empty() && drop.kind != DropFileKind::SfDoors) drop.caller.Assign(otherName);
   drop.caller.UpperCase();
   return result;
+}
+
+std::string_view PortOptionDevice() {
+  return PortOption == "stdio" ? std::string_view("/dev/stdout") : PortOption;
+}
+
+bool TakePortOption(DropFile& drop) {
+  if (PortOption.empty()) return false;
+  const char digit = drop.port.Length() == 4 ? drop.port.chars[3] : '\0';
+  drop.port.Assign("COM");
+  drop.port.Append(digit >= '1' && digit <= '4' ? digit : '1');
+  drop.line = CallerLine::Port;
+  drop.socket = -1;
+  return true;
 }
 
 DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
@@ -203,7 +247,7 @@ DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
   *opened = true;
   DosError result = DosError::Ok;
   for (int number = 1; number <= 5 && result == DosError::Ok; ++number)
-    result = ReadLine(text, line);
+    result = ReadLine(text, line, TextLineEnds::Cr);
   if (const DosError closed = TextClose(text); result == DosError::Ok) result = closed;
   return result;
 }

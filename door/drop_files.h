@@ -12,10 +12,13 @@
 enum class DropFileKind : uint8_t { SfDoors, Door32, DoorSys };
 // The file's name in capitals: "SFDOORS.DAT", "DOOR32.SYS" or "DOOR.SYS".
 const char* DropFileKindName(DropFileKind kind);
+// Where that kind of file holds the caller's name, in words: "line 2", "lines 7 and 6", ...
+const char* DropFileCallerLines(DropFileKind kind);
 
 // How the caller is reached: a COM port by its TORVIK_COMn, an inherited socket, the door's own
-// standard input and output, or nobody (a local session: no notices at all).
-enum class CallerLine : uint8_t { Port, Socket, StandardStreams, Local };
+// standard input and output, nobody (a local session: no notices at all), or a line the drop
+// file names in a way the door cannot read (no notices either, and a warning).
+enum class CallerLine : uint8_t { Port, Socket, StandardStreams, Local, Unnamed };
 
 struct DropFile {
   DropFileKind kind = DropFileKind::SfDoors;
@@ -24,6 +27,9 @@ struct DropFile {
   CountedString<4> port;  // "COM" and a digit (or what stood there)
   CallerLine line = CallerLine::Port;
   int socket = -1;  // CallerLine::Socket: the descriptor
+  // DOOR32.SYS lines 1 and 2 as they stand, for a warning about a line the door cannot read.
+  CountedString<20> commType, handle;
+  bool bareLineFeeds = false;  // a line read by DOS rules held a lone LF
   // For a packet name per caller: the user's record number and the node's number.
   CountedString<12> user, node;
 };
@@ -40,6 +46,8 @@ enum class PacketFault : uint8_t {
 // relative DOS name; an absolute name, a name with a drive, or no node folder leaves the name as
 // it stands. False when the joined name would pass 255 characters.
 bool NodeFileName(std::string_view name, CountedString<255>& out);
+// True for a name that NodeFileName puts inside the node's folder: no drive, not absolute.
+bool IsRelativeDosName(std::string_view name);
 
 // The drop file of this node: --drop, or else the first of SFDOORS.DAT, DOOR32.SYS and
 // DOOR.SYS (case-blind) in the node's folder. False when there is none; `drop.path` then names
@@ -48,6 +56,13 @@ bool FindDropFile(DropFile& drop);
 // Reads the caller's values from the file FindDropFile chose; DosError::Ok or the DOS error of a
 // failed open (`*opened` false) or read.
 [[nodiscard]] DosError ReadDropFile(DropFile& drop, bool* opened);
+
+// --port: the device the caller's TORVIK_COMn is pointed at for this run ("stdio" is the door's
+// own standard output, "/dev/stdout"); empty without --port.
+std::string_view PortOptionDevice();
+// With --port, the drop file's line gives way to it: the port COMn of the drop file's digit, or
+// COM1 when it names none of 1 to 4. False (the drop file as it was) without --port.
+bool TakePortOption(DropFile& drop);
 
 // Line 5 of the node's VELDRA.CFG, up to 255 characters; DosError::Ok, or the DOS error of the open
 // (the file is not there or not readable) or of a read.

@@ -178,14 +178,26 @@ bool ServedFileOpens() {
 }
 
 Delivery SendServedFile() {
+  // A file that changes while the archiver reads it may be packed torn, each entry's checksum
+  // right and neither version whole: only a file that is after packing what it was before
+  // counts as sent. The packet keeps the torn copy until the next delivery replaces it.
+  DosFileVersion before;
+  const bool known = DosReadFileVersion(ServedFile.View(), before);
   const PackFailure failure = PackServedFile();
   const bool packed = failure.why.empty();
-  if (!packed || !FlushPacket()) {
+  DosFileVersion after;
+  const bool unchanged = known && DosReadFileVersion(ServedFile.View(), after) && after == before;
+  const bool flushed = packed && FlushPacket();
+  if (!flushed || !unchanged) {
     const bool said = !failure.childSaid.empty();
+    const std::string_view why =
+        !packed    ? failure.why
+        : !flushed ? "the packet could not be flushed to the disk"
+                   : "it changed while it was packed (its size or times differ from before); "
+                     "the next delivery packs it again";
     ShowWarning({ServedFile.View(), " Not Sent! Flag Kept."}, ServedFile.View(),
-                {"not sent, the flag is kept: ",
-                 packed ? "the packet could not be flushed to the disk" : failure.why,
-                 said ? " (" : "", failure.childSaid, said ? ")" : ""});
+                {"not sent, the flag is kept: ", why, said ? " (" : "", failure.childSaid,
+                 said ? ")" : ""});
     return Delivery::NotSent;
   }
   WriteText(ServedFile);

@@ -32,7 +32,8 @@ void ShowServedFlag(const CallerFlagSearch& search);
 // Not Found lines.
 bool ServedFileOpens();
 // Has the archiver add ServedFile to the packet and flushes the packet and its folder to the
-// disk (under the packet lock); writes whether it was sent.
+// disk (under the packet lock); writes whether it was sent. A ServedFile whose size or times
+// after packing differ from before is not sent.
 Delivery SendServedFile();
 // Under the list lock: when the caller's records for ServedFile are still in the list as it is
 // now (the manager may have cleared them meanwhile), removes them all and deletes the file when

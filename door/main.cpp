@@ -8,10 +8,12 @@
 #include "door/warning_copy.h"
 #include "platform/dos_file.h"
 #include "shared/console/console.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/flag_list_wait.h"
 
 int main(int argc, char** argv) {
+  SendWarningsToSystemLog("flagdoor");
   AnswerDoorArguments(argc, argv);
   CatchFileSizeLimit();
   ConsoleStartUp();

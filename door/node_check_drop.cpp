@@ -77,6 +77,11 @@ void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
     case CallerLine::Port:
       std::snprintf(line, sizeof line, "port %.*s (line 1)", port, drop.port.chars);
       break;
+    case CallerLine::Unnamed:
+      std::snprintf(
+          line, sizeof line, "no line the door can reach (line 1 \"%.*s\", line 2 \"%.*s\")",
+          drop.commType.Length(), drop.commType.chars, drop.handle.Length(), drop.handle.chars);
+      break;
   }
   std::snprintf(text, size, "%.*s (%s): caller \"%.*s\" (%s), %s", static_cast<int>(path.size()),
                 path.data(), DropFileKindName(drop.kind), caller, drop.caller.chars, nameLine,
@@ -139,7 +144,8 @@ void CheckDropFile(DropFiles& drop) {
   char reads[200];
   std::snprintf(reads, sizeof reads, "so the caller is \"%.*s\" and the port %.*s",
                 file.caller.Length(), file.caller.chars, file.port.Length(), file.port.chars);
-  if (HasBareLineFeed(path)) {
+  // DOOR32.SYS and DOOR.SYS are read with LF line ends too; SFDOORS.DAT is a DOS file.
+  if (file.kind == DropFileKind::SfDoors && HasBareLineFeed(path)) {
     WarnBareLineFeeds(path, reads);
   } else {
     char text[400];
@@ -149,7 +155,9 @@ void CheckDropFile(DropFiles& drop) {
   // A name the door can never match: no flag's user holds more than 30 characters.
   const std::string_view caller = file.caller.View();
   if (caller.empty()) {
-    Report("FAIL", "%.*s gives no caller's name: no flag can match", length, path.data());
+    Report("FAIL",
+           "%.*s gives no caller's name (%s empty): the door says so and halts, touching no flag",
+           length, path.data(), DropFileCallerLines(file.kind));
   } else if (caller.size() > 30) {
     Report("WARN", "caller \"%.*s\" is longer than 30 characters: no flag can match it",
            static_cast<int>(caller.size()), caller.data());
@@ -195,6 +203,7 @@ void CheckPacketName(DropFiles& drop) {
   }
   const bool bare = opened && HasBareLineFeed(veldra.View());
   if (ReportPacketFault(MakePacketName(line, drop.packet), source, line, bare)) return;
+  drop.packetFromOption = !opened;
   if (!NodeFileName(drop.packet.View(), drop.packetPath)) {
     Report("FAIL", "packet \"%.*s\" inside the node folder passes 255 characters",
            drop.packet.Length(), drop.packet.chars);

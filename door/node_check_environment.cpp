@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "door/node_checks.h"
+#include "door/packet_folder.h"
 #include "door/run_command.h"
 #include "platform/counted_string.h"
 #include "platform/dos_error.h"
@@ -127,9 +128,33 @@ bool PacketWritable(const char* host) {
   return access(folder, W_OK | X_OK) == 0;
 }
 
+// A packet whose folder is not there: made by the door inside the node's folder for --packet,
+// when this user may write where it is made; otherwise it must be created by hand.
+void ReportMissingPacketFolder(const DropFiles& drop) {
+  const std::string_view packet = drop.packetPath.View();
+  int missing = 0;
+  char deepest[kHostPathMax];
+  if (drop.packetFromOption && WalkPacketFolders(drop.packet.View(), false, &missing, deepest)) {
+    const bool writable = access(deepest, W_OK | X_OK) == 0;
+    Report(
+        writable ? "OK" : "FAIL",
+        "packet \"%.*s\": %d folder%s missing, which the door makes inside %s at the first "
+        "delivery%s",
+        static_cast<int>(packet.size()), packet.data(), missing, missing == 1 ? " is" : "s are",
+        deepest,
+        writable ? "" : ", but this user cannot write there: make it writable for the door's user");
+    return;
+  }
+  Report("FAIL",
+         "packet \"%.*s\": its folder does not exist; create it or fix the packet's name (the "
+         "door makes the folders of a --packet name only inside the node folder, without ..)",
+         static_cast<int>(packet.size()), packet.data());
+}
+
 }  // namespace
 
-// The folder that will hold the packet: every directory on the way must be there.
+// The folder that will hold the packet: every directory on the way must be there, or be one
+// the door makes.
 void CheckPacketFolder(const DropFiles& drop) {
   if (!drop.packetRead) return;
   const std::string_view packet = drop.packetPath.View();
@@ -142,8 +167,7 @@ void CheckPacketFolder(const DropFiles& drop) {
   }
   ResolvedName host;
   if (ResolveDosName(packet, host) != DosError::Ok) {
-    Report("FAIL", "packet \"%.*s\": its folder does not exist; create it or fix the packet's name",
-           static_cast<int>(packet.size()), packet.data());
+    ReportMissingPacketFolder(drop);
     return;
   }
   if (!PacketWritable(host.host)) {

@@ -6,7 +6,9 @@
 
 #include "door/delivery_log.h"
 #include "door/node_checks.h"
+#include "platform/board_folder.h"
 #include "platform/counted_string.h"
+#include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
 #include "shared/flaglist/flag_list.h"
@@ -32,13 +34,13 @@ void CheckFlaggedFile(std::string_view file, bool first) {
   } else if (!DosFileExists(file)) {
     Report("FAIL", "flagged file \"%.*s\" is missing: %s", length, file.data(), outcome);
   } else if (DosIsReadOnly(file)) {
-    Report("FAIL", "flagged file \"%.*s\" is read-only (chmod u+w): %s", length, file.data(),
-           outcome);
+    Report("FAIL", "flagged file \"%.*s\" is read-only (%s): %s", length, file.data(),
+           DosWriteAccessFix(file).data(), outcome);
   } else {
     Report("FAIL",
            "flagged file \"%.*s\" cannot be opened for reading and writing (held by another "
-           "program, or not this user's to write): %s",
-           length, file.data(), outcome);
+           "program, or not this user's to write: %s): %s",
+           length, file.data(), DosWriteAccessFix(file).data(), outcome);
   }
 }
 
@@ -55,8 +57,8 @@ void CheckLog() {
   if (opened != DosError::Ok) {
     Report("FAIL",
            "%s cannot be opened for appending (DOS error %d): the door would send the file and "
-           "then stop with a run-time error before logging; make it writable (chmod u+w)",
-           kDeliveryLogName, opened);
+           "then stop with a run-time error before logging; make it writable (%s)",
+           kDeliveryLogName, opened, DosWriteAccessFix(kDeliveryLogName).data());
     return;
   }
   Report("OK", "%s can be appended to", kDeliveryLogName);
@@ -66,15 +68,21 @@ void CheckLog() {
 void CheckFlags(const DropFiles& drop) {
   DosFile list;
   const DosError opened = DosOpen(list, kFlagListName, DosAccess::ReadWrite);
+  // A board without a list is most often the wrong folder: the door would start an empty list
+  // there and never deliver what the sysop flagged elsewhere.
   if (opened == DosError::FileNotFound) {
-    Report("OK", "%s not there yet: no flags; the door creates it empty", kFlagListName);
+    Report("FAIL",
+           "%s not found in %s: the door would start an empty list there; run it in the "
+           "board's folder (--board DIR or TORVIK_BOARD), or flag a file there first "
+           "(flagmgr add)",
+           kFlagListName, WorkingFolderName());
     return;
   }
   if (opened != DosError::Ok) {
     Report("FAIL",
            "%s cannot be opened for reading and writing (DOS error %d): make it "
-           "writable (chmod u+w) and not held by another program",
-           kFlagListName, opened);
+           "writable (%s) and not held by another program",
+           kFlagListName, opened, DosWriteAccessFix(kFlagListName).data());
     return;
   }
   int64_t size = 0;

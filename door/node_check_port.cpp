@@ -1,5 +1,5 @@
-// flagdoor --check, the caller's port: the line the drop file names or TORVIK_COMn gives, a
-// board's TCP listener, and the device opened for reading only.
+// flagdoor --check, the caller's port: --port, the line the drop file names or TORVIK_COMn
+// gives, a board's TCP listener, and the device opened for reading only.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +20,15 @@ namespace node_check {
 
 namespace {
 
-// The drop file's line, unless the port's variable was set by hand: as the run sets it up.
-// Returns where the host came from.
-const char* TakeDropFileLine(const DropFile& file, const char* variable, char* host, size_t size) {
+// --port, else the drop file's line unless the port's variable was set by hand: as the run
+// sets it up. Returns where the host came from.
+const char* TakeDropFileLine(const DropFile& file, bool byOption, const char* variable, char* host,
+                             size_t size) {
+  if (byOption) {
+    const std::string_view device = PortOptionDevice();
+    std::snprintf(host, size, "%.*s", static_cast<int>(device.size()), device.data());
+    return "--port";
+  }
   const char* byHand = std::getenv(variable);
   if (byHand != nullptr && *byHand != '\0') return variable;
   if (file.line == CallerLine::Socket) {
@@ -91,14 +97,46 @@ void CheckPortHost(std::string_view port, const char* host, const char* source,
          source);
 }
 
+// What the door's standard streams are, when a board could have put the caller there: "a
+// socket" or "a terminal"; null for anything else.
+const char* CallerLikeStandardStreams() {
+  for (const int fd : {0, 1}) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) return "a socket";
+  }
+  return isatty(0) || isatty(1) ? "a terminal" : nullptr;
+}
+
+// A serial line by default while the door's own streams look like a caller's: a board that
+// writes COM1 for every caller (telnet ones too) would send the notices to this machine's
+// serial port.
+void WarnSerialBesideCallerStreams(std::string_view port, const char* host) {
+  const char* streams = CallerLikeStandardStreams();
+  if (streams == nullptr) return;
+  Report("WARN",
+         "port %.*s: the drop file names a serial line (%s), but the door's standard streams "
+         "are %s: when the caller is on them, give --port stdio; for a caller on a serial line "
+         "set TORVIK_COM%c to its device",
+         static_cast<int>(port.size()), port.data(), host, streams, port[3]);
+}
+
 }  // namespace
 
 // The caller's port as the run will reach it; nothing is written and no setting is changed.
 void CheckPort(const DropFiles& drop) {
   if (!drop.dropRead) return;
-  const DropFile& file = drop.file;
+  DropFile file = drop.file;
+  const bool byOption = TakePortOption(file);
   if (file.line == CallerLine::Local) {
-    Report("OK", "no port: a local session, so no notices are sent");
+    Report("OK", "no port: a local session, so no notices are sent (--port gives the line)");
+    return;
+  }
+  if (file.line == CallerLine::Unnamed) {
+    Report("FAIL",
+           "%.*s names no caller's line the door can reach (line 1, the comm type, \"%.*s\"; "
+           "line 2, the handle, \"%.*s\"): no notice is sent; give --port",
+           file.path.Length(), file.path.chars, file.commType.Length(), file.commType.chars,
+           file.handle.Length(), file.handle.chars);
     return;
   }
   const std::string_view port = file.port.View();
@@ -113,7 +151,10 @@ void CheckPort(const DropFiles& drop) {
   }
   char variable[] = "TORVIK_COMn";
   variable[sizeof variable - 2] = port[3];
-  const char* source = TakeDropFileLine(file, variable, host, sizeof host);
+  const char* source = TakeDropFileLine(file, byOption, variable, host, sizeof host);
+  if (file.line == CallerLine::Port && std::strcmp(source, "the default") == 0) {
+    WarnSerialBesideCallerStreams(port, host);
+  }
   if (IsTcpPortName(host)) {
     ReportTcpPort(port, host, source);
     return;

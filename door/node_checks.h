@@ -16,6 +16,7 @@ void Report(const char* verdict, const char* format, ...);
 // What the drop files give the door, read by the door's own reader (drop_files.h).
 struct DropFiles {
   bool packetRead = false, dropRead = false;
+  bool packetFromOption = false;  // --packet names it: the door makes its missing folders
   CountedString<40> packet;
   CountedString<255> packetPath;  // the packet inside the node's folder
   DropFile file;

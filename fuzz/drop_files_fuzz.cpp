@@ -12,6 +12,7 @@
 #include "door/door_state.h"
 #include "fuzz/fuzz_support.h"
 #include "shared/console/console.h"
+#include "tests/seams/console_seam.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterFuzzDirectory();

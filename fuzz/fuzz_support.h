@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/program_end.h"
+#include "tests/seams/test_hooks.h"
 
 struct FuzzProgramEnded {
   int status;

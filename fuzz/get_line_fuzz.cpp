@@ -10,6 +10,7 @@
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
 #include "shared/console/screen_render.h"
+#include "tests/seams/console_seam.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "manager/user_flags_match.h"
 #include "manager/word_failures.h"
 #include "manager/word_list_access.h"
+#include "platform/board_folder.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
@@ -324,7 +325,16 @@ int RunCommandWord(int argc, char** argv) {
     WordLine line;
     if (ParseWordLine(word, argc, argv, line) != kWordDone) return kWordBadLine;
     NoticeWaitsOnStandardError();
-    return word.run(line);
+    const bool listThere = DosFileExists(kFlagListName) || DosFileExists(kFlagListNewName);
+    const int status = word.run(line);
+    // A list started in the home folder, say, would never reach the door: the folder is named.
+    if (!listThere && DosFileExists(kFlagListName)) {
+      // Told as a refusal is, so that it reaches the system log too; the status stays.
+      Complain(kWordRefused, kFlagListName, ": not found in ", WorkingFolderName(),
+               "; a new list was started there (is this the board's folder? cd there or set "
+               "TORVIK_BOARD)");
+    }
+    return status;
   }
   // Boards start flagmgr without arguments, so an unknown word is a mistake in a script.
   return Complain(kWordBadLine, "unknown command word \"", given, "\"; flagmgr --help lists them");

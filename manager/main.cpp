@@ -1,16 +1,17 @@
 // flagmgr: the operator's menu for the flag list and the group files, or with a command word
 // one job on the list for a script.
-#include <cstdio>
-
 #include "manager/command_words.h"
 #include "manager/commands.h"
 #include "manager/manager_arguments.h"
 #include "manager/setting_warnings.h"
+#include "manager/word_failures.h"
+#include "platform/board_folder.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
 #include "shared/console/screen_render.h"
+#include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
@@ -18,12 +19,18 @@
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
+  SendWarningsToSystemLog("flagmgr");
+  // The board's folder, entered before anything is looked up: the menu and every word work in it.
+  if (const char* board = BoardFolderSetting(nullptr)) {
+    if (const char* why = EnterBoardFolder(board)) {
+      EndProgram(Complain(kWordRefused, kBoardVariable, "=", board, ": the board folder: ", why));
+    }
+  }
   WarnOfSettingsNotTaken();
   CatchFileSizeLimit();
   // Before any word or key, so that nothing works on a list that would split the boards.
   if (FlagListIsLinked()) {
-    std::fprintf(stderr, "flagmgr: %s\n", kFlagListLinkedText);
-    EndProgram(1);
+    EndProgram(Complain(kWordRefused, kFlagListLinkedText));
   }
   // With a command word flagmgr does one job on the list for a script, without a screen.
   if (argc > 1) EndProgram(RunCommandWord(argc, argv));
@@ -31,9 +38,8 @@ int main(int argc, char** argv) {
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {
-    std::fputs("flagmgr: needs a terminal: none could be opened, or TORVIK_CONSOLE=none is set\n",
-               stderr);
-    EndProgram(1);
+    EndProgram(Complain(kWordRefused,
+                        "needs a terminal: none could be opened, or TORVIK_CONSOLE=none is set"));
   }
   ClearWindow();
   DrawBanner();

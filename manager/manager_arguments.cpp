@@ -40,6 +40,8 @@ const char kFlagmgrUsage[] =
     "found no flag of USER.\n"
     "\n"
     "Environment:\n"
+    "  TORVIK_BOARD    the board's folder, worked in whatever the working\n"
+    "                  directory\n"
     "  TORVIK_CHARSET  utf8, ascii or cp437: how the screen draws its box and\n"
     "                  block characters (default: utf8 in a UTF-8 locale, else\n"
     "                  ascii)\n";

@@ -20,7 +20,7 @@ void NoticeWaitsOnStandardError();
 // "flagmgr: ", the pieces one after another, a line end, on standard error; returns `status`,
 // the word's exit status (one of the four above).
 int Complain(int status, std::string_view a, std::string_view b = {}, std::string_view c = {},
-             std::string_view d = {});
+             std::string_view d = {}, std::string_view e = {});
 
 // The cause of a failed file operation in a few words (platform/dos_failure_words.h): what the
 // file is when it is no regular file, "read-only" or "access denied (mode 000)" for an access

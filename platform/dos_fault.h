@@ -1,41 +1,23 @@
-// Injected failures, for tests: make the Nth matching file operation fail with a chosen code.
-//
-// A fault matches an operation and, when `name` is not empty, a DOS file name (case-blind; for
-// Read, Write, Seek, Size, Truncate and Close the name the file was opened with). The first
-// `skip` matching calls succeed; the next one fails, and the fault is used up (unless
-// `repeat`). For Read and Write, code DosError::ShortRead or DosError::ShortWrite means a short
-// transfer (half the bytes, reported as success) instead of an error.
+// Where the file layer asks whether a test injected a fault into the operation it is about to
+// carry out. The fault table itself is the tests' (tests/seams/dos_fault_table.h); a shipped
+// program has none, and every answer is DosError::Ok.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/test_hooks.h"
 
-struct DosFault {
-  DosOp op;
-  std::string_view name;
-  int skip;
-  DosError code;
-  bool repeat = false;
-};
-
-// At most kMaxDosFaults faults wait at once (one that fired and is used up frees its place),
-// each with a name no longer than an open file keeps of its own (79 characters): a fault past
-// either limit could never fire, so it aborts the program with a message on standard error.
-constexpr size_t kMaxDosFaults = 16;
-void InjectDosFault(const DosFault& fault);
-void ClearDosFaults();
-// A program can be made to die at a given file operation, as a crash or a kill would end it
-// there: after SetDosKillAtOperation(N), the Nth file operation from then on (counting every
-// operation of every file) is not carried out; SIGKILL ends the program instead. 0 turns it
-// off. Only the test builds of the programs call it (tests/seams/), so that a test can kill a
-// program at each of its steps in turn; a shipped program has no way to turn it on.
-void SetDosKillAtOperation(long operation);
-
-// Called by the file layer: returns DosError::Ok, or the code of a fault that fires now.
-// `*shortTransfer`, when given, is set for the short-transfer codes.
-[[nodiscard]] DosError TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer = nullptr);
+// Returns DosError::Ok, or the code of a fault that fires now. `*shortTransfer`, when given,
+// is set for the short-transfer codes (DosError::ShortRead, DosError::ShortWrite).
+[[nodiscard]] inline DosError TakeDosFault(DosOp op, std::string_view name,
+                                           bool* shortTransfer = nullptr) {
+  if (shortTransfer) *shortTransfer = false;
+  if (!InstalledTestHooks) return DosError::Ok;
+  return InstalledTestHooks->takeFault(op, name, shortTransfer);
+}
 // False when no fault waits and no kill is set, as in every run outside the tests: a caller
 // that asks once per record (the flag list) may then skip asking.
-[[nodiscard]] bool DosFaultSeamArmed();
+[[nodiscard]] inline bool DosFaultSeamArmed() {
+  return InstalledTestHooks && InstalledTestHooks->faultArmed();
+}

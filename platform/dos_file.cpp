@@ -86,17 +86,17 @@ DosError OpenDevice(DosFile& file, const char* host, DosAccess access) {
   return DosError::Ok;
 }
 
-// Checks an open disk descriptor, opened without waiting: a directory is never a file, a FIFO
-// (or a socket) under a file's name is none either, since a read of it would wait for a writer
-// for ever, and a read-only file is not opened for writing. A file that passes waits again as
-// a file does.
+// Checks an open disk descriptor, opened without waiting: only a regular file is a file under
+// a file's name. A FIFO or a socket would wait for a writer for ever; a character device never
+// ends (/dev/zero) or waits for a typist (a tty), so a reader of lines would spin or hang; a
+// directory or a block device is no file either. A read-only file is not opened for writing.
+// A file that passes waits again as a file does. The devices COM1 to COM4 and NUL are opened
+// as devices, apart from this.
 DosError CheckOpened(int fd, bool writing) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return FromErrno(DosOp::Open);
-  if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-    return DosError::AccessDenied;
-  }
-  if (writing && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode)) return DosError::AccessDenied;
+  if (!S_ISREG(info.st_mode)) return DosError::AccessDenied;
+  if (writing && ReadOnlyMode(info.st_mode)) return DosError::AccessDenied;
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return DosError::Ok;

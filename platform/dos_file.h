@@ -68,6 +68,19 @@ bool DosFileExists(std::string_view dosName);
 bool DosIsSymbolicLink(std::string_view dosName);
 // True when the file is marked read-only (owner write bit clear).
 bool DosIsReadOnly(std::string_view dosName);
+// What tells one version of a file from the next: which file it is, its size, and the times
+// of its last modification and of its last change (which also a change of mode or a
+// truncation back to the same size moves), to the nanosecond.
+struct DosFileVersion {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const DosFileVersion&) const = default;
+};
+// The version of the file a name reaches (links followed); false when it reaches none or a
+// device.
+bool DosReadFileVersion(std::string_view dosName, DosFileVersion& version);
 // True when both names reach one existing file, however they are spelt ("FILES\X.TXT" and
 // "files/x.txt", ".\NEWS.TXT" and "NEWS.TXT") or by a second link. A device is no file.
 bool DosSameFile(std::string_view a, std::string_view b);

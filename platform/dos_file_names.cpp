@@ -173,6 +173,19 @@ bool DosIsReadOnly(std::string_view dosName) {
   return FileIdentity(dosName, info) && S_ISREG(info.st_mode) && ReadOnlyMode(info.st_mode);
 }
 
+bool DosReadFileVersion(std::string_view dosName, DosFileVersion& version) {
+  struct stat info {};
+  if (!FileIdentity(dosName, info)) return false;
+  version.device = info.st_dev;
+  version.inode = info.st_ino;
+  version.size = info.st_size;
+  version.modifiedSeconds = info.st_mtim.tv_sec;
+  version.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  version.changedSeconds = info.st_ctim.tv_sec;
+  version.changedNanoseconds = info.st_ctim.tv_nsec;
+  return true;
+}
+
 bool DosSameFile(std::string_view a, std::string_view b) {
   struct stat first {};
   struct stat second {};

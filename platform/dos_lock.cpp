@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/dos_fault.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ DosError DosPassLockToChildren(DosFile& file) {
 }
 
 bool DosOnNetworkShare(const DosFile& file) {
+  if (InstalledTestHooks && InstalledTestHooks->onNetworkShare()) return true;
   struct statfs where {};
   if (!DosIsOpen(file) || fstatfs(file.fd, &where) != 0) return false;
   // The magic numbers of <linux/magic.h> and of the SMB clients.

@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/test_hooks.h"
+
 namespace {
 
 void (*EndHandler)() = nullptr;
-ProgramExitHook ExitHook = nullptr;
 RunErrorCopy ErrorCopy = nullptr;
 
 // Runs the end handler once: a failure inside it must not call it again.
@@ -38,12 +39,19 @@ uint32_t CodeLocation(void* returnAddress) {
   return static_cast<uint32_t>(call - base);
 }
 
+// A test that runs the program in-process sees its end through the test hooks, which throw.
+void ExitThroughTestHook(int status, bool runError, uint32_t location) {
+  if (InstalledTestHooks && InstalledTestHooks->programExit) {
+    InstalledTestHooks->programExit(status, runError, location);
+  }
+}
+
 [[noreturn]] void RunErrorAt(DosError code, uint32_t location) {
   const int number = DosErrorNumber(code);
   RunEndHandler();
   std::fflush(stdout);
   std::fflush(stderr);
-  if (ExitHook) ExitHook(number, true, location);
+  ExitThroughTestHook(number, true, location);
   char line[40];
   FormatRunErrorLine(line, code, location);
   if (ErrorCopy) ErrorCopy(code, line);
@@ -70,13 +78,9 @@ void SetRunErrorCopy(RunErrorCopy copy) {
   ErrorCopy = copy;
 }
 
-void SetProgramExitHook(ProgramExitHook hook) {
-  ExitHook = hook;
-}
-
 void EndProgram(int status) {
   RunEndHandler();
-  if (ExitHook) ExitHook(status, false, 0);
+  ExitThroughTestHook(status, false, 0);
   std::exit(status);
 }
 

@@ -1,4 +1,4 @@
-// How a program ends: the orderly end, the run-time error report, and a hook for tests.
+// How a program ends: the orderly end and the run-time error report.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,3 @@ void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location);
 // and the line, without its line end. The console installs one for a screen nobody sees.
 using RunErrorCopy = void (*)(DosError code, const char* report);
 void SetRunErrorCopy(RunErrorCopy copy);
-
-// Tests install a hook that is called instead of exiting (it must not return: throw).
-// `runError` tells a run-time error from an orderly end.
-using ProgramExitHook = void (*)(int status, bool runError, uint32_t location);
-void SetProgramExitHook(ProgramExitHook hook);

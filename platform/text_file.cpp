@@ -1,5 +1,6 @@
 // Text files through one fixed buffer: CR ends a line (with the LF after it, even across a
-// buffer fill), Ctrl-Z or the physical end ends the text.
+// buffer fill), and so does a lone LF where the reader asks for it; Ctrl-Z or the physical end
+// ends the text.
 #include "platform/text_file.h"
 
 #include <cstring>
@@ -107,7 +108,7 @@ DosError TextAppend(TextFile& text, std::string_view dosName) {
   return code;
 }
 
-DosError TextReadLine(TextFile& text, char* out, int capacity, int* length) {
+DosError TextReadLine(TextFile& text, char* out, int capacity, int* length, TextLineEnds ends) {
   *length = 0;
   DosError code = CheckReading(text);
   if (code != DosError::Ok) return code;
@@ -117,6 +118,7 @@ DosError TextReadLine(TextFile& text, char* out, int capacity, int* length) {
     if (!available) return DosError::Ok;
     const unsigned char c = text.buffer[text.pos++];
     if (c == kCr) break;
+    if (c == kLf && ends == TextLineEnds::CrOrLf) return DosError::Ok;
     // Characters past the capacity are skipped up to the line end.
     if (*length < capacity) out[(*length)++] = static_cast<char>(c);
   }

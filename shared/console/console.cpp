@@ -120,11 +120,6 @@ void ResetModel(int rows) {
   Console.bells = 0;
 }
 
-void StartUp(bool forTest, int testRows) {
-  ResetModel(ConsoleIoStart(forTest, testRows));
-  SetProgramEndHandler(&EndHandler);
-}
-
 // Takes back the last character of the line: the cursor goes back a cell, not past the
 // window's left edge, and that cell is blanked. The character itself stays in the line buffer
 // so that a recall can bring it back.
@@ -148,11 +143,12 @@ void Recall(int& length, bool all) {
 }  // namespace
 
 void ConsoleStartUp() {
-  StartUp(false, kMinScreenRows);
+  ConsoleStartModel(ConsoleIoStart(false, kMinScreenRows));
 }
 
-void ConsoleStartUpForTest(int rows) {
-  StartUp(true, rows);
+void ConsoleStartModel(int rows) {
+  ResetModel(rows);
+  SetProgramEndHandler(&EndHandler);
 }
 
 void ClearWindow() {

@@ -28,8 +28,9 @@ extern ConsoleState Console;
 // 25 to kMaxScreenRows rows), the window set to the whole screen, colours light grey on black,
 // no scan code pending, Ctrl-Break checking on.
 void ConsoleStartUp();
-// A start-up for tests: no terminal, `rows` rows, keys only from PushConsoleKeys.
-void ConsoleStartUpForTest(int rows = kMinScreenRows);
+// The model's half of the start-up, once the terminal side (console_io.h) has said how many
+// rows it has: the screen, window, colours and line buffer reset, and the end handler set.
+void ConsoleStartModel(int rows);
 
 void ClearWindow();
 void SetWindow(int left, int top, int right, int bottom);

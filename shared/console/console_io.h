@@ -2,8 +2,8 @@
 // piece of the console that knows both the model and the terminal.
 //
 // In a real run these talk to the terminal (platform/terminal.h) through the key decoder and
-// the renderer, which is handed the model's frame. After ConsoleStartUpForTest they talk to an
-// in-memory key queue instead.
+// the renderer, which is handed the model's frame. Started for tests (tests/seams) they talk to
+// an in-memory key queue instead.
 #pragma once
 
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "platform/counted_string.h"
 #include "platform/dos_failure_words.h"
 #include "platform/program_end.h"
+#include "platform/system_log.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
 #include "shared/console/cp437.h"
@@ -21,11 +22,17 @@ const char* CopyingFor = nullptr;  // the program's name once it asked for the c
 CountedString<120> ChildLine;
 CountedString<120> LastLine;
 
+bool Copying() {
+  return CopyingFor != nullptr && !ConsoleIoHasTerminal();
+}
+
 // One line for standard error, built whole and written at once, so that lines of several
-// programs never mix in the log.
+// programs never mix in the log. The system log gets it without the program's name, which
+// the log keeps apart.
 struct ErrorLine {
   char bytes[512];
   size_t length = 0;
+  size_t named = 0;  // the length of "PROGRAM: "
 
   void Put(char ch) {
     if (length < sizeof bytes - 1) bytes[length++] = ch;
@@ -42,7 +49,9 @@ struct ErrorLine {
       for (size_t i = 0; i < n; ++i) Put(utf8[i]);
     }
   }
-  void Write() {
+  void Write(SystemLogLevel level) {
+    SystemLogLine(level, std::string_view(bytes + named, length - named));
+    if (!Copying()) return;
     bytes[length++] = '\n';
     size_t done = 0;
     while (done < length) {
@@ -54,13 +63,12 @@ struct ErrorLine {
   }
 };
 
-bool Copying() {
-  return CopyingFor != nullptr && !ConsoleIoHasTerminal();
-}
-
 void StartLine(ErrorLine& line, std::string_view file) {
-  line.PutText(CopyingFor);
-  line.PutText(": ");
+  if (CopyingFor != nullptr) {
+    line.PutText(CopyingFor);
+    line.PutText(": ");
+  }
+  line.named = line.length;
   if (!file.empty()) {
     line.PutScreenText(file);
     line.PutText(": ");
@@ -70,7 +78,6 @@ void StartLine(ErrorLine& line, std::string_view file) {
 // The run-time error report, copied: the file the failed operation worked on, the cause in
 // words, and the report line itself.
 void CopyRunError(DosError code, const char* report) {
-  if (!Copying()) return;
   const std::string_view file = LastDosName();
   ErrorLine line;
   StartLine(line, file);
@@ -78,7 +85,7 @@ void CopyRunError(DosError code, const char* report) {
   line.PutText(" (");
   line.PutText(report);
   line.PutText(")");
-  line.Write();
+  line.Write(SystemLogLevel::Error);
 }
 
 }  // namespace
@@ -88,16 +95,20 @@ void CopyWarningsToStandardError(const char* program) {
   SetRunErrorCopy(CopyRunError);
 }
 
+void SendWarningsToSystemLog(const char* program) {
+  StartSystemLog(program);
+  SetRunErrorCopy(CopyRunError);
+}
+
 void ShowWarning(std::initializer_list<std::string_view> screenText, std::string_view file,
                  std::initializer_list<std::string_view> cause, bool bell) {
   for (const std::string_view piece : screenText) WriteText(piece);
   if (bell) Bell();
   EndLine();
-  if (!Copying()) return;
   ErrorLine line;
   StartLine(line, file);
   for (const std::string_view piece : cause) line.PutText(piece);
-  line.Write();
+  line.Write(SystemLogLevel::Warning);
 }
 
 void NoteChildOutput(std::string_view text) {

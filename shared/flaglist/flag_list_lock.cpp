@@ -6,6 +6,18 @@
 #include "platform/dos_file.h"
 #include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
+#include "shared/flaglist/flag_list_lock_state.h"
+
+// The list lock's file stays closed to the children; the delivery locks' file passes to them.
+namespace flag_list_lock_state {
+DosFile ListLockFile;
+DosFile DeliveryLockFile;
+int Depth = 0;
+bool CallerHeld = false;
+bool PacketHeld = false;
+}  // namespace flag_list_lock_state
+
+using namespace flag_list_lock_state;
 
 namespace {
 
@@ -22,14 +34,8 @@ constexpr int64_t kSlots = int64_t{1} << 20;
 constexpr int64_t kCallerRegion = kSlots;
 constexpr int64_t kPacketRegion = 2 * kSlots;
 
-// The list lock's file stays closed to the children; the delivery locks' file passes to them.
-DosFile ListLockFile;
-DosFile DeliveryLockFile;
-int Depth = 0;
 DosLockRange CallerRange;
 DosLockRange PacketRange;
-bool CallerHeld = false;
-bool PacketHeld = false;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
 
@@ -180,12 +186,4 @@ DosError UnlockPacket() {
 
 bool FlagListLocked() {
   return Depth > 0;
-}
-
-void DropFlagListLockForTest() {
-  DosStopLockWakeUps();
-  if (DosIsOpen(ListLockFile)) (void)DosClose(ListLockFile);
-  if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
-  Depth = 0;
-  CallerHeld = PacketHeld = false;
 }

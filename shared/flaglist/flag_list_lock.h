@@ -1,22 +1,9 @@
 // The locks our programs take on TORVIK.LCK in the working directory, on every node, so that
-// several doors and the manager can work on one board at once. Each is a byte range of the one
-// file (advisory, open-file-description locks); the kernel drops them when their holder ends in
-// any way, so a crash or a kill never leaves one held.
-//
-// - The list lock (byte 0) serializes list work: every scan of and every change to the flag
-//   list, the delete check after a delivery and the log line. It is never held while a child
-//   program runs or a caller is told something, and never passes to a child.
-// - A caller's delivery lock (a byte chosen by the caller's name) is held by a door for one
-//   whole delivery, from the scan to the log line: two doors for one caller never serve the
-//   same flag. Two names that share a byte only wait for each other.
-// - A packet lock (a byte chosen by the packet's folder and name) is held around the archiver's
-//   run and the packet's flush: two archivers never write one packet at once.
-// The delivery and packet locks pass to the programs the door starts, so a door killed while
-// its archiver runs leaves them held until the archiver has finished with the packet.
-//
-// The order is fixed, so no two programs ever wait for each other: the caller's lock, then the
-// packet lock, then the list lock; nobody waits for an earlier lock of this order while holding
-// a later one.
+// several doors and the manager can work on one board at once: byte ranges of the one file
+// (advisory, open-file-description locks), dropped by the kernel when their holder ends in any
+// way. What each lock covers, who holds it and for how long, the fixed order they are taken in
+// (caller, packet, list) and what a crash or a kill leaves are worded once, for sysops and for
+// us, in docs/concurrency.md; change that page with the locks.
 #pragma once
 
 #include <string_view>
@@ -54,6 +41,3 @@ void SetFlagListWaitCheck(void (*check)());
 
 // True while this program holds the list lock.
 bool FlagListLocked();
-// Tests that end a program in-process (the exit hook throws) drop the locks as the end of a
-// real program would.
-void DropFlagListLockForTest();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/shared_mode.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_blocks.h"
 
@@ -69,6 +70,8 @@ DosError CopyIntoNewList(FlagKeepRule keep, const void* key) {
   Gathered.start = Gathered.end = 0;
   DosError code = DosCreate(NewFlagList, kFlagListNewName);
   if (code != DosError::Ok) return EndAfterFailure(code);
+  // The new list takes the old one's place: it keeps what the group may do with it.
+  DosTakeModeAndGroup(NewFlagList, kFlagListName);
   NewFlagList.faultsByRecord = true;
   int64_t count = 0;
   code = CountWholeFlags(count);

@@ -11,6 +11,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/console_io.h"
+#include "tests/seams/console_seam.h"
 #include "tests/support/program_exit.h"
 
 class ConsoleTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "console_fixture.h"
 #include "shared/console/console.h"
+#include "tests/seams/console_seam.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "door/door_state.h"
 #include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
+#include "tests/seams/console_seam.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -70,10 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                           UpperFirst40(kLong), "COM4"},
         // Short files: what lies past the end reads as empty.
         ConfigurationCase{"short_files", "1\r\n2\r\n3\r\n", "1\r\nbob", ".QWK", "BOB", "COM"},
-        ConfigurationCase{"empty_files", "", "", ".QWK", "", "COM"},
-        // A lone LF is a character of the line: each file is one long first line.
-        ConfigurationCase{"lf_only", "1\n2\n3\n4\nPACKET\n", "1\nbob\n3\n4\n5\n2\n", ".QWK", "",
-                          "COM"},
+        // (A SFDOORS.DAT that names no caller halts the door: tests/door/board_drop_test.cpp.)
+        ConfigurationCase{"empty_veldra", "", "1\r\nbob", ".QWK", "BOB", "COM"},
+        // A lone LF is a character of the line: the file is one long first line.
+        ConfigurationCase{"lf_only_veldra", "1\n2\n3\n4\nPACKET\n", "1\r\nbob\r\n3\r\n4\r\n5\r\n2",
+                          ".QWK", "BOB", "COM2"},
         // Ctrl-Z ends the text; later lines read as empty.
         ConfigurationCase{"ctrl_z", "1\r\n2\r\n3\x1a\r\n4\r\nPACKET\r\n",
                           "1\r\nbob\r\n3\r\n\x1a\r\n5\r\n2\r\n", ".QWK", "BOB", "COM"}),

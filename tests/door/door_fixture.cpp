@@ -22,6 +22,8 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/flaglist/flag_list_lock.h"
+#include "tests/seams/console_seam.h"
+#include "tests/seams/flag_list_lock_seam.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,7 +108,10 @@ std::string DrainDescriptor(int fd) {
 std::map<std::string, std::string> DirectorySnapshot() {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    // A link is kept as where it points: one to a device (/dev/zero) would never end.
+    files[entry.path().string()] =
+        entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+                           : ReadFileBytes(entry.path().string());
   }
   return files;
 }

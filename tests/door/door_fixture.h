@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/seams/console_seam.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"
 
@@ -21,7 +22,8 @@ std::string SfDoors(const std::string& caller, const std::string& port);
 
 // Everything readable from `fd` until it has been quiet for 50 ms.
 std::string DrainDescriptor(int fd);
-// Every file under the working directory with its bytes: what a run must leave as it was.
+// Every file under the working directory with its bytes (a symbolic link with where it
+// points): what a run must leave as it was.
 std::map<std::string, std::string> DirectorySnapshot();
 
 // A pty whose slave stands in for a COM port. The slave is kept open here too, so what the door

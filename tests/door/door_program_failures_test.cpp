@@ -202,3 +202,49 @@ TEST_F(DoorProgramTest, BreakDuringTheArchiverWaitsForItsEnd) {
 }
 
 }  // namespace
+
+// A file that changes while the archiver reads it may be packed torn (each entry's checksum
+// right, neither version whole): the door compares the file after packing with the file before
+// (size, modification and change time), and on a difference keeps the flag, erases nothing,
+// logs nothing and says why. The next run packs it again.
+TEST_F(DoorProgramTest, AFileThatChangesWhileItIsPackedIsNotSent) {
+  const struct {
+    const char* what;
+    const char* change;  // shell words run on A.TXT as the archiver starts
+  } cases[] = {
+      {"appended", "printf more >> A.TXT"},
+      {"cut short", ": > A.TXT"},
+      {"given another time alone", "touch -d 2001-01-01 A.TXT"},
+      {"given another mode alone", "chmod 600 A.TXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir fresh;
+    SetUp();
+    WriteFileBytes("A.TXT", "the first version");
+    WriteFlagList({{"JOHN DOE", "A.TXT", "YES"}});
+    const std::string interpreter = fresh.path() + "/changing-interpreter";
+    WriteFileBytes(interpreter, std::string("#!/bin/sh\n") + "case \"$1\" in \"/c pkzip \"*) " +
+                                    c.change + ";; esac\n" +
+                                    "exec " TORVIK_BIN_DIR "/doscmd \"$@\"\n");
+    chmod(interpreter.c_str(), 0755);
+    std::vector<std::string> changing = env;
+    SetVariable(changing, "COMSPEC", interpreter);
+
+    const ProgramRun run = RunFlagdoor(changing);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors,
+              "flagdoor: A.TXT: not sent, the flag is kept: it changed while it was packed (its "
+              "size or times differ from before); the next delivery packs it again\n");
+    EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"JOHN DOE", "A.TXT", "YES"}}));
+    EXPECT_TRUE(FileExists("A.TXT"));
+    EXPECT_FALSE(FileExists("torvik.LOG"));
+
+    ASSERT_EQ(Run().status, 0);
+    EXPECT_TRUE(ReadFlags().empty());
+    EXPECT_FALSE(FileExists("A.TXT"));
+    EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(ReadFileBytes("torvik.LOG"), LogLine("A.TXT"));
+  }
+}

@@ -15,6 +15,8 @@
 #include "tests/door/door_fixture.h"
 #include "tests/door/door_program_fixture.h"
 #include "tests/support/flag_list_file.h"
+#include "tests/support/private_system_log.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 using namespace door_program_test;
@@ -25,6 +27,9 @@ struct WarningCase {
   const char* what;
   std::function<void(std::vector<std::string>& env)> arrange;
   std::string errors;  // a regular expression for the whole of standard error
+  // What the system log receives, "flagdoor: FILE: CAUSE" a line: the lines of standard
+  // error when null.
+  const char* logged = nullptr;
 };
 
 // Shown by its name in test listings, not as raw bytes.
@@ -43,6 +48,32 @@ TEST_P(DoorWarnings, ReachStandardErrorAsOneLineEach) {
   const ProgramRun run = Run();
 
   EXPECT_TRUE(std::regex_match(run.errors, std::regex(c.errors))) << run.errors;
+}
+
+// The same lines reach the system log, through the real /dev/log: a warning as user.warning,
+// the run-time error report as user.err; standard error is as it is without a log.
+TEST_P(DoorWarnings, ReachTheSystemLogToo) {
+  if (!PrivateSystemLog::Available()) GTEST_SKIP() << "no mount namespace to be had here";
+  const WarningCase& c = GetParam();
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+  c.arrange(env);
+  PrivateSystemLog log;
+
+  std::vector<std::string> line = log.Wrap({WithSeams("flagdoor")});
+  const std::string program = line.front();
+  line.erase(line.begin());
+  const ToolRun run = RunToolInEnvironment(program, line, env);
+
+  EXPECT_TRUE(std::regex_match(run.err, std::regex(c.errors))) << run.err;
+  const std::vector<SystemLogEntry> entries = log.Take();
+  std::string logged;
+  for (const SystemLogEntry& entry : entries) {
+    logged += entry.ident + ": " + entry.message + "\n";
+    const bool runError = entry.message.find("Runtime error") != std::string::npos;
+    EXPECT_EQ(entry.priority, runError ? 8 + 3 : 8 + 4) << entry.message;
+  }
+  EXPECT_EQ(logged, c.logged != nullptr ? c.logged : run.err);
 }
 
 // A door that finds the list locked by another program says so on standard error once, and
@@ -81,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "flagdoor: VELDRA\\.CFG: not found; nothing done\n"},
         WarningCase{"sfdoors_missing", [](auto&) { std::remove("SFDOORS.DAT"); },
                     "flagdoor: SFDOORS\\.DAT: not found; nothing done\n"},
+        // /dev/zero never ends: read for lines, it would be read for ever.
+        WarningCase{"veldra_a_character_device",
+                    [](auto&) {
+                      std::remove("VELDRA.CFG");
+                      symlink("/dev/zero", "VELDRA.CFG");
+                    },
+                    "flagdoor: VELDRA\\.CFG: not a regular file \\(a character device\\); "
+                    "nothing done\n"},
+        WarningCase{"sfdoors_a_character_device",
+                    [](auto&) {
+                      std::remove("SFDOORS.DAT");
+                      symlink("/dev/zero", "SFDOORS.DAT");
+                    },
+                    "flagdoor: SFDOORS\\.DAT: not a regular file \\(a character device\\); "
+                    "nothing done\n"},
         WarningCase{"flagged_file_missing_and_to_be_erased",
                     [](auto&) {
                       std::remove("A.TXT");
@@ -125,7 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SetVariable(env, "TORVIK_COM1", "/dev/stderr");
                       std::remove("A.TXT");
                     },
-                    std::regex_replace(kOpening + kFound, std::regex("[.*]"), "\\$&")}),
+                    std::regex_replace(kOpening + kFound, std::regex("[.*]"), "\\$&"),
+                    "flagdoor: A.TXT: not found; the flags of JOHN DOE for it are cleared\n"},
+        WarningCase{"list_linked",
+                    [](auto&) {
+                      std::rename("TORVIK.LST", "REAL.LST");
+                      symlink("REAL.LST", "TORVIK.LST");
+                    },
+                    "flagdoor: TORVIK\\.LST: a symbolic link; nothing done \\(a compaction would "
+                    "replace it by a plain file\\)\n"}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 }  // namespace

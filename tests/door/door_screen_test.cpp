@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/dos_fault.h"
 #include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 

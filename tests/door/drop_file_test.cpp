@@ -12,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
+#include "tests/seams/console_seam.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/temp_dir.h"
 

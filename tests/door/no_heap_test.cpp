@@ -50,17 +50,15 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
 
 // A node folder, a DOOR32.SYS that puts the caller on the door's own standard output (so the
 // door adds TORVIK_COM1 to its environment itself), a packet per user, and no COMSPEC: the
-// door finds the interpreter beside itself.
+// door finds the interpreter beside itself. Then the same caller as another board writes the
+// file (LF line ends, comm type 0) with --port stdio and a packet folder the door makes.
 TEST(DoorNoHeap, ANodeWithDoor32OnTheStandardStreamsAllocatesNothing) {
 #if defined(TORVIK_SANITIZE) || !defined(TORVIK_COUNTED_DOOR)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
   TempDir dir;
   std::filesystem::create_directory("node");
-  WriteFileBytes("node/door32.sys",
-                 "2\r\n-1\r\n38400\r\nBBS\r\n42\r\nJohn Doe\r\njdoe\r\n20\r\n60\r\n1\r\n1\r\n");
   WriteFileBytes("A.TXT", "a");
-  WriteFlagList({{"JDOE", "A.TXT", "NO"}});
   std::vector<std::string> env = DoorEnvironment("");
   RemoveVariable(env, "TORVIK_COM1");
   RemoveVariable(env, "COMSPEC");
@@ -73,13 +71,30 @@ TEST(DoorNoHeap, ANodeWithDoor32OnTheStandardStreamsAllocatesNothing) {
   const std::string report = dir.path() + "/allocations";
   SetVariable(env, "TORVIK_ALLOC_REPORT", report);
 
-  const ProgramRun run =
-      RunBinary(dir.path() + "/bin/flagdoor", {"--node", "node", "--packet", "P{user}"}, env);
+  struct Shape {
+    std::string drop;
+    std::vector<std::string> args;
+    std::string packet;
+  };
+  for (const Shape& shape :
+       {Shape{"2\r\n-1\r\n38400\r\nBBS\r\n42\r\nJohn Doe\r\njdoe\r\n20\r\n60\r\n1\r\n1\r\n",
+              {"--node", "node", "--packet", "P{user}"},
+              "node/P42.QWK"},
+        Shape{"0\n5\n38400\nBBS\n42\nJohn Doe\njdoe\n20\n60\n1\n1\n",
+              {"--node", "node", "--packet", "QWK/{user}", "--port", "stdio"},
+              "node/QWK/42.QWK"}}) {
+    SCOPED_TRACE(shape.packet);
+    WriteFileBytes("node/door32.sys", shape.drop);
+    WriteFlagList({{"JDOE", "A.TXT", "NO"}});
+    std::filesystem::remove(report);
 
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(PacketEntries("node/P42.QWK"), std::vector<std::string>{"A.TXT"});
-  EXPECT_NE(run.output.find("*** TORVIK Done! "), std::string::npos) << run.output;
-  EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
+    const ProgramRun run = RunBinary(dir.path() + "/bin/flagdoor", shape.args, env);
+
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(PacketEntries(shape.packet), std::vector<std::string>{"A.TXT"});
+    EXPECT_NE(run.output.find("*** TORVIK Done! "), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
+  }
 #endif
 }
 

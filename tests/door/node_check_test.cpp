@@ -115,6 +115,19 @@ TEST_F(NodeCheck, EachMistakeIsNamedWithWhatToSet) {
        "FAIL  COMSPEC is not set and no doscmd is installed beside flagdoor"},
       {"no SFDOORS.DAT", [](auto&) { std::filesystem::remove("SFDOORS.DAT"); },
        "FAIL  SFDOORS.DAT not found"},
+      // /dev/zero never ends: read for lines, it would be read for ever.
+      {"a character device as SFDOORS.DAT",
+       [](auto&) {
+         std::filesystem::remove("SFDOORS.DAT");
+         std::filesystem::create_symlink("/dev/zero", "SFDOORS.DAT");
+       },
+       "FAIL  SFDOORS.DAT not found or not readable"},
+      {"a character device as VELDRA.CFG",
+       [](auto&) {
+         std::filesystem::remove("VELDRA.CFG");
+         std::filesystem::create_symlink("/dev/zero", "VELDRA.CFG");
+       },
+       "FAIL  VELDRA.CFG not found or not readable"},
       {"directory as port", [](auto& e) { SetVariable(e, "TORVIK_COM1", "/tmp"); },
        "FAIL  port COM1: /tmp (from TORVIK_COM1) is a directory, not a device"},
       {"flagged file on an unmapped drive",

@@ -9,6 +9,7 @@
 
 #include "shared/console/console.h"
 #include "tests/door/door_fixture.h"
+#include "tests/seams/console_seam.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;

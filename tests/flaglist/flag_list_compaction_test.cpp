@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_fault.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/flaglist/flag_list_fixture.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 

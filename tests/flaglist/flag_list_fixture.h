@@ -8,9 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_fault.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
+#include "tests/seams/dos_fault_table.h"
+#include "tests/seams/test_hooks.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_fault.h"
 #include "platform/dos_file.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/flaglist/flag_list_fixture.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 

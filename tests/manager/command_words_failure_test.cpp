@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "manager/command_words.h"
-#include "platform/dos_fault.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/temp_dir.h"

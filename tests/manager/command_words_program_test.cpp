@@ -151,6 +151,7 @@ TEST_F(CommandWords, HelpListsTheWords) {
 }
 
 TEST_F(CommandWords, AddAndAddGroupAppendTheMenusRecordsSilently) {
+  WriteFileBytes("TORVIK.LST", "");  // a board's list: a new one would be told of
   const std::string path38 = "sub/" + std::string(30, 'f') + ".txt";
   std::filesystem::create_directory("sub");
   WriteFileBytes(path38.substr(0, 35), "cut");  // the name as it will be stored
@@ -246,6 +247,7 @@ TEST_F(CommandWords, ClearTellsByItsStatusWhetherTheUserHadFlags) {
 // name, and says on standard error which line holds the line feed.
 TEST_F(CommandWords, AddGroupWarnsOfALoneLineFeedAndStoresWhatGStores) {
   WriteFileBytes("TORVKGRP.4", "carl\r\nalice\nbob\n\r\ndave");
+  WriteFileBytes("TORVIK.LST", "");
   const ToolRun run = Flagmgr({"add-group", "4", "report.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
@@ -327,6 +329,11 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
        [] { mkfifo("TORVKGRP.3", 0644); },
        {"add-group", "3", "report.txt"},
        "TORVKGRP.3: not a regular file (a FIFO)"},
+      // /dev/zero never ends: read for lines, it would be read for ever.
+      {"a character device as the group file",
+       [] { symlink("/dev/zero", "TORVKGRP.3"); },
+       {"add-group", "3", "report.txt"},
+       "TORVKGRP.3: not a regular file (a character device)"},
       // Mode 000 takes more than the write bit that read-only means.
       {"a lock of mode 000",
        [] {
@@ -355,8 +362,9 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
   }
 }
 
-// For a user the mode shuts out, as for any sysop's helper account, the cause is the mode:
-// the owner write bit that read-only means is set.
+// For a user the mode shuts out, as for any sysop's helper account, the cause is the mode and
+// whose the file is (the owner write bit that read-only means is set), with what lets this
+// user in.
 TEST_F(CommandWords, AFileAnotherUserOwnsIsAccessDeniedByItsMode) {
   if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root";
   chmod(".", 0755);  // nobody may look in, not write
@@ -368,7 +376,9 @@ TEST_F(CommandWords, AFileAnotherUserOwnsIsAccessDeniedByItsMode) {
       RunTool("/usr/bin/setpriv", {"--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
                                    ToolPath("flagmgr"), "clear", "bob"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "flagmgr: TORVIK.LCK: access denied (mode 644)\n");
+  EXPECT_EQ(run.err,
+            "flagmgr: TORVIK.LCK: access denied (mode 644, owner uid 0, group 0: chgrp it to a "
+            "group of this user and chmod g+rw, or chown it)\n");
   EXPECT_EQ(ReadFlags(), (std::vector<Flag>{{"BOB", "REPORT.TXT", "NO"}}));
 }
 

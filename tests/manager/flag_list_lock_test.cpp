@@ -2,10 +2,8 @@
 // and waits (Ctrl-Break still ends it), and A and G never take the list past 32767 records.
 #include "shared/flaglist/flag_list_lock.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +15,9 @@
 #include "shared/screens/flag_list_wait.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/manager/menu_tmux_support.h"
+#include "tests/seams/flag_list_lock_seam.h"
 #include "tests/support/flag_list_file.h"
+#include "tests/support/other_lock_holder.h"
 #include "tests/support/temp_dir.h"
 
 using namespace menu_test;
@@ -26,28 +26,6 @@ namespace {
 
 const std::string kWaiting = "Waiting for TORVIK.LST: another program is using it. . .";
 const std::string kFull = "TORVIK.LST is full: it holds at most 32767 flags. Nothing was added.";
-
-// Another program's hold on the lock, taken the way every program of ours takes it.
-class OtherHolder {
- public:
-  OtherHolder() {
-    fd_ = open(kFlagListLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ok_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &whole) == 0;
-  }
-  ~OtherHolder() { Release(); }
-  bool ok() const { return ok_; }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  bool ok_ = false;
-};
 
 void ListOfRecords(int64_t records) {
   WriteFileBytes("TORVIK.LST", "");

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/dos_fault.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace group_files_test {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "manager/commands.h"
-#include "platform/dos_fault.h"
 #include "tests/manager/group_files_fixture.h"
 #include "tests/manager/menu_test_support.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/flag_list_file.h"
 

@@ -1,10 +1,9 @@
-#include "platform/dos_fault.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/dos_file.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 

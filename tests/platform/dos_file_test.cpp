@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "platform/dos_failure_words.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,6 +134,24 @@ TEST(DosFile, AFifoUnderAFileNameIsRefusedWithoutWaiting) {
   EXPECT_EQ(DosOpen(file, "list.dat", DosAccess::Write), DosError::DriveNotReady);
   EXPECT_EQ(DosCreate(file, "LIST.DAT"), DosError::AccessDenied);
   EXPECT_FALSE(DosIsOpen(file));
+}
+
+// A character device under a file's name is no file either: /dev/zero never ends and a tty
+// waits for a typist, so a reader of lines would spin or wait for ever. Only COM1 to COM4 and
+// NUL are opened as devices.
+TEST(DosFile, ACharacterDeviceUnderAFileNameIsRefused) {
+  TempDir dir;
+  for (const char* device : {"/dev/zero", "/dev/null"}) {
+    std::remove("GROUP.DAT");
+    ASSERT_EQ(symlink(device, "GROUP.DAT"), 0);
+    DosFile file;
+    EXPECT_EQ(DosOpen(file, "group.dat", DosAccess::Read), DosError::AccessDenied) << device;
+    EXPECT_EQ(DosOpen(file, "group.dat", DosAccess::ReadWrite), DosError::AccessDenied) << device;
+    EXPECT_EQ(DosCreate(file, "GROUP.DAT"), DosError::AccessDenied) << device;
+    EXPECT_FALSE(DosIsOpen(file));
+    EXPECT_EQ(DescribeDosFailure(DosError::AccessDenied, "GROUP.DAT"),
+              "not a regular file (a character device)");
+  }
 }
 
 TEST(DosFile, RenameNeverReplaces) {

@@ -15,6 +15,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/process.h"
+#include "tests/seams/test_hooks.h"
 #include "tests/support/code_location.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/program_exit.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_fault.h"
+#include "tests/seams/dos_fault_table.h"
 #include "tests/support/dos_error_print.h"
 #include "tests/support/temp_dir.h"
 

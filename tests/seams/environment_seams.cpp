@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "platform/dos_clock.h"
-#include "platform/dos_fault.h"
+#include "tests/seams/dos_fault_table.h"
 
 namespace {
 

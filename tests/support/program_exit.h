@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/program_end.h"
+#include "tests/seams/test_hooks.h"
 
 struct ProgramEnded {
   int status;

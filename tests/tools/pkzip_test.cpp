@@ -81,6 +81,15 @@ TEST(Pkzip, OptionOSetsTheArchiveTimeToTheNewestEntry) {
   ASSERT_EQ(stat("WITH.ZIP", &info), 0);
   EXPECT_LT(std::abs(static_cast<long>(info.st_mtime - past)), 86400L);
 
+  // Updated, the archive takes the time of its newest entry, old or new.
+  WriteFileBytes("older.txt", "older");
+  const time_t earlier = past - 86400 * 365;
+  utimbuf olderTimes{earlier, earlier};
+  utime("older.txt", &olderTimes);
+  ASSERT_EQ(Pkzip({"WITH.ZIP", "older.txt", "-o"}).status, 0);
+  ASSERT_EQ(stat("WITH.ZIP", &info), 0);
+  EXPECT_LT(std::abs(static_cast<long>(info.st_mtime - past)), 86400L);
+
   ASSERT_EQ(Pkzip({"WITHOUT.ZIP", "old.txt"}).status, 0);
   ASSERT_EQ(stat("WITHOUT.ZIP", &info), 0);
   EXPECT_GT(info.st_mtime, past + 86400);
@@ -165,24 +174,23 @@ TEST(Pkzip, ZipsOwnFailureStatusIsPassedOn) {
   EXPECT_NE(run.status, 1);  // zip's own code, not one of pkzip's refusals
 }
 
-// zip takes pkzip's place when nothing is left to do after it; an archive name without an
-// extension is worked on under a stand-in name, so pkzip waits to give the name back.
-TEST(Pkzip, ZipTakesItsPlaceUnlessAStandInNameMustBeGivenBack) {
-  struct Case {
-    const char* archive;
-    bool handedOver;
-  };
-  for (const Case& c : {Case{"P.QWK", true}, Case{"PACKET", false}}) {
+// A zip that fails after writing leaves the archive as it was and nothing of pkzip's beside it;
+// its status is pkzip's.
+TEST(Pkzip, AFailedZipLeavesTheArchiveAsItWas) {
+  for (const char* archive : {"P.QWK", "PACKET"}) {
     TempDir dir;
     WriteFileBytes("a.txt", "A");
+    WriteFileBytes("b.txt", "B");
+    ASSERT_EQ(Pkzip({archive, "a.txt"}).status, 0);
+    const std::string before = ReadFileBytes(archive);
     mkdir("fake", 0755);
-    WriteFileBytes("fake/zip", "#!/bin/sh\necho $PPID > parent.txt\nexec /usr/bin/zip \"$@\"\n");
+    WriteFileBytes("fake/zip", "#!/bin/sh\n/usr/bin/zip \"$@\"\nexit 12\n");
     chmod("fake/zip", 0755);
-    ToolRun run = Pkzip({c.archive, "a.txt", "-o"}, dir.path() + "/fake:" + ToolSearchPath());
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Entries(c.archive), "a.txt\n") << c.archive;
-    EXPECT_EQ(ReadFileBytes("parent.txt") == std::to_string(getpid()) + "\n", c.handedOver)
-        << c.archive;
+    const ToolRun run = Pkzip({archive, "b.txt", "-o"}, dir.path() + "/fake:" + ToolSearchPath());
+    EXPECT_EQ(run.status, 12) << archive;
+    EXPECT_EQ(ReadFileBytes(archive), before) << archive;
+    EXPECT_EQ(RunTool("/bin/sh", {"-c", "ls"}).out, std::string(archive) + "\na.txt\nb.txt\nfake\n")
+        << archive;
   }
 }
 

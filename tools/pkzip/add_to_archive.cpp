@@ -1,7 +1,6 @@
 #include "tools/pkzip/add_to_archive.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "platform/search_path.h"
+#include "tools/pkzip/archive_update.h"
 
 extern char** environ;
 
@@ -25,14 +25,6 @@ int Fail(const std::string& message) {
 // relative name of that form is handed over as "./-name"; -j stores it as "-name" all the same.
 std::string SafeArgument(const std::string& hostPath) {
   return !hostPath.empty() && hostPath.front() == '-' ? "./" + hostPath : hostPath;
-}
-
-// zip adds ".zip" to an archive name whose last component has no '.', so such an archive is
-// worked on under a temporary name that has one and given its own name back afterwards.
-bool NeedsStandIn(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return hostPath.find('.', start) == std::string::npos;
 }
 
 bool CheckFile(const std::string& dosName, std::string& hostPath, std::string& problem) {
@@ -86,39 +78,38 @@ int AddToArchive(const PkzipRequest& request, std::string_view searchPath) {
   std::string zipPath;
   if (!FindZip(searchPath, zipPath)) return Fail("zip not found on PATH");
 
-  std::string archivePath = archive.host;
-  std::string workPath = archivePath;
-  bool standIn = NeedsStandIn(archivePath);
-  if (standIn) {
-    workPath = archivePath + ".pkzip" + std::to_string(getpid()) + ".zip";
-    if (access(archivePath.c_str(), F_OK) == 0 && rename(archivePath.c_str(), workPath.c_str())) {
-      return Fail("cannot update " + request.archive);
-    }
+  ArchiveUpdate update;
+  std::string problem;
+  if (!StartArchiveUpdate(archive.host, update, problem)) {
+    return Fail("cannot update " + request.archive + ": " + problem);
   }
-  std::string workArgument = SafeArgument(workPath);
-
+  // zip reads the old archive (which it leaves as it is) and writes the new one under the
+  // work name; its -o would set the time of the archive it read, so the time is set here.
+  std::string workArgument = SafeArgument(update.work);
+  std::string inputArgument = SafeArgument(update.input);
   std::vector<char*> argv;
-  std::string name = "zip", junk = "-j", quiet = "-q", newest = "-o";
+  std::string name = "zip", junk = "-j", quiet = "-q", output = "-O";
   argv.push_back(name.data());
   argv.push_back(junk.data());
   argv.push_back(quiet.data());
-  if (request.newestTime) argv.push_back(newest.data());
-  argv.push_back(workArgument.data());
+  if (update.existed) {
+    argv.push_back(output.data());
+    argv.push_back(workArgument.data());
+    argv.push_back(inputArgument.data());
+  } else {
+    argv.push_back(workArgument.data());
+  }
   for (std::string& file : hostFiles) argv.push_back(file.data());
   argv.push_back(nullptr);
 
   std::fflush(nullptr);
-  if (!standIn) {
-    // Nothing is left to do after zip (it sets the archive's time itself with -o), so zip
-    // takes this process's place and its status is pkzip's.
-    ReplaceProcess(zipPath.c_str(), argv.data(), environ);
-    return Fail("cannot start " + zipPath);
+  const ProcessResult result = RunProgram(zipPath.c_str(), argv.data(), environ);
+  if (!result.started || result.status != 0) {
+    AbandonArchiveUpdate(update);
+    return result.started ? result.status : Fail("cannot start " + zipPath);
   }
-  // The stand-in name must be given back once zip has ended.
-  ProcessResult result = RunProgram(zipPath.c_str(), argv.data(), environ);
-  if (access(workPath.c_str(), F_OK) == 0 && rename(workPath.c_str(), archivePath.c_str()) != 0) {
-    return Fail("cannot rename " + workPath + " to " + request.archive);
+  if (!FinishArchiveUpdate(update, request.newestTime, problem)) {
+    return Fail("cannot update " + request.archive + ": " + problem);
   }
-  if (!result.started) return Fail("cannot start " + zipPath);
-  return result.status;
+  return 0;
 }

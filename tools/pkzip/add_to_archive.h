@@ -11,8 +11,11 @@
 bool FindZip(std::string_view searchPath, std::string& zipPath);
 
 // Resolves the archive and the files by the DOS file layer, checks that every file is a
-// regular file that can be read, and runs zip with -j and -q (and -o when asked) on them,
-// each entry under its base name, an entry of the same name replaced. Returns zip's exit
-// status, or 1 with a message on standard error when a name cannot be resolved, a file is
-// missing or unreadable, or zip cannot be found or started.
+// regular file that can be read, and has zip add them with -j and -q, each entry under its
+// base name, an entry of the same name replaced, the time of the newest entry given to the
+// archive when asked. The archive is updated as archive_update.h says: its name holds the old
+// archive or the new one, and the new one is on the disk before pkzip ends with 0. Returns
+// zip's exit status, or 1 with a message on standard error when a name cannot be resolved, a
+// file is missing or unreadable, zip cannot be found or started, or the new archive cannot
+// be flushed or put in place.
 int AddToArchive(const PkzipRequest& request, std::string_view searchPath);

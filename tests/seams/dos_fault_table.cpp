@@ -1,4 +1,4 @@
-#include "platform/dos_fault.h"
+#include "tests/seams/dos_fault_table.h"
 
 #include <signal.h>
 
@@ -80,11 +80,11 @@ void SetDosKillAtOperation(long operation) {
   OperationsSoFar = 0;
 }
 
-bool DosFaultSeamArmed() {
+bool FaultTableArmed() {
   return ActiveFaults > 0 || KillAtOperation > 0;
 }
 
-DosError TakeDosFault(DosOp op, std::string_view name, bool* shortTransfer) {
+DosError TakeFaultFromTable(DosOp op, std::string_view name, bool* shortTransfer) {
   DieWhenAsked();
   if (shortTransfer) *shortTransfer = false;
   if (ActiveFaults == 0) return DosError::Ok;

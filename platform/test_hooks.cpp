@@ -1,0 +1,3 @@
+#include "platform/test_hooks.h"
+
+const TestHooks* InstalledTestHooks = nullptr;
