@@ -119,11 +119,8 @@ int AddWord(const WordLine& line) {
   CountedString<35> storedName;
   storedName.Assign(fileToSend);
   if (!FileFoundOrForced(line, storedName.View())) return kWordRefused;
-  int16_t start = 0;
-  if (!OpenListToAppend(1, start)) return kWordRefused;
   FillFlagRecord(userName.View(), fileToSend.View(), DeleteAnswer(line));
-  if (!AppendToList(start) || !EndListAppend(start)) return kWordRefused;
-  return kWordDone;
+  return AppendFlagBuffer() ? kWordDone : kWordRefused;
 }
 
 // The group file's lines, counted as add-group will flag them. A line holding a lone line

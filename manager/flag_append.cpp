@@ -18,7 +18,76 @@ DosError FirstFailure(DosError first, DosError second) {
   return first != DosError::Ok ? first : second;
 }
 
+// Opens the list for `records` new ones, under the lock. When they fit, the list stays open at
+// its end; otherwise, and after a failure (its DOS code returned), it is closed.
+DosError OpenFlagListAtEnd(int records, FlagListRoom& room) {
+  room = FlagListRoom{0, false};
+  DosError code = OpenFlagList();
+  if (code != DosError::Ok) return code;
+  // The room by the true count, which a list longer than 32767 records made elsewhere still has.
+  code = FlagListHasRoomFor(records, room.fits);
+  if (code == DosError::Ok) code = CountFlags(room.count);
+  if (code == DosError::Ok && room.fits) code = SeekFlag(room.count);
+  if (code == DosError::Ok && room.fits) return DosError::Ok;
+  room.fits = false;
+  return FirstFailure(code, CloseFlagList());
+}
+
+// The records, one write each, into the list open at its end; the first failure, with `file`
+// set to nullptr when it was the source's.
+DosError WriteRecords(const FlagAppend& append, const char*& file) {
+  for (;;) {
+    bool more = true;
+    if (append.next) {
+      const DosError code = append.next(append.context, more);
+      if (code != DosError::Ok) {
+        file = nullptr;
+        return code;
+      }
+    }
+    if (!more) return DosError::Ok;
+    if (const DosError code = WriteFlag(); code != DosError::Ok) return code;
+    if (!append.next) return DosError::Ok;
+  }
+}
+
+// Everything of the append that the lock covers.
+AppendOutcome AppendUnderLock(const FlagAppend& append) {
+  AppendOutcome outcome{DosError::Ok, kFlagListName, FlagListRoom{0, false}, AppendLeft::Nothing};
+  if (append.refuseReadOnly && DosIsReadOnly(kFlagListName)) {
+    outcome.code = DosError::AccessDenied;
+    return outcome;
+  }
+  outcome.code = OpenFlagListAtEnd(append.records, outcome.room);
+  if (outcome.code != DosError::Ok || !outcome.room.fits) return outcome;
+  outcome.code = WriteRecords(append, outcome.file);
+  // The list is flushed and closed while the lock is still held, so that no other program
+  // (on another machine, through a network share, above all) reads it without the append.
+  const DosError closed = CloseFlagList();
+  if (outcome.code == DosError::Ok) outcome.code = closed;
+  if (outcome.code != DosError::Ok && append.cutBack) {
+    const bool cut = CutBackFlagList(outcome.room.count) == DosError::Ok;
+    outcome.left = cut ? AppendLeft::CutBack : AppendLeft::Appended;
+  }
+  return outcome;
+}
+
 }  // namespace
+
+AppendOutcome AppendFlags(const FlagAppend& append) {
+  const DosError locked = LockFlagList();
+  if (locked != DosError::Ok) {
+    return AppendOutcome{locked, kFlagListLockName, FlagListRoom{0, false}, AppendLeft::Nothing};
+  }
+  AppendOutcome outcome = AppendUnderLock(append);
+  const DosError unlocked = UnlockFlagList();
+  // The records are on the disk by then; the lock is gone all the same.
+  if (outcome.code == DosError::Ok && unlocked != DosError::Ok) {
+    outcome.code = unlocked;
+    outcome.file = kFlagListLockName;
+  }
+  return outcome;
+}
 
 DosError MakeSureFlagListExists() {
   DosError code = LockFlagList();
@@ -26,29 +95,6 @@ DosError MakeSureFlagListExists() {
   code = OpenFlagList();
   if (code == DosError::Ok) code = CloseFlagList();
   return FirstFailure(code, UnlockFlagList());
-}
-
-DosError OpenFlagListAtEnd(int records, FlagListRoom& room) {
-  room = FlagListRoom{0, false};
-  DosError code = LockFlagList();
-  if (code != DosError::Ok) return code;
-  code = OpenFlagList();
-  if (code != DosError::Ok) return FirstFailure(code, UnlockFlagList());
-  // The room by the true count, which a list longer than 32767 records made elsewhere still has.
-  code = FlagListHasRoomFor(records, room.fits);
-  if (code == DosError::Ok) code = CountFlags(room.count);
-  if (code == DosError::Ok && room.fits) code = SeekFlag(room.count);
-  if (code == DosError::Ok && room.fits) return DosError::Ok;
-  room.fits = false;
-  code = FirstFailure(code, CloseFlagList());
-  return FirstFailure(code, UnlockFlagList());
-}
-
-DosError CloseAppendedFlagList() {
-  // The list is flushed and closed while the lock is still held, so that no other program
-  // (on another machine, through a network share, above all) reads it without the append.
-  const DosError closed = CloseFlagList();
-  return FirstFailure(closed, UnlockFlagList());
 }
 
 DosError CutBackFlagList(int records) {
@@ -59,10 +105,10 @@ DosError CutBackFlagList(int records) {
   return FirstFailure(code, DosClose(list));
 }
 
-bool OpenFlagListToAppend(int records) {
-  FlagListRoom room;
-  CheckIo(OpenFlagListAtEnd(records, room));
-  if (room.fits) return true;
+bool AppendMenuFlags(int records, NextFlag next, void* context) {
+  const AppendOutcome outcome = AppendFlags(FlagAppend{records, next, context, false, false});
+  CheckIo(outcome.code);
+  if (outcome.room.fits) return true;
   static_assert(kFlagListMaxRecords == 32767, "the warning names the limit");
   SetForeground(12);
   ShowWarning({"TORVIK.LST is full: it holds at most 32767 flags. Nothing was added."},

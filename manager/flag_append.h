@@ -10,25 +10,49 @@
 // What the list held when an append was asked for.
 struct FlagListRoom {
   int16_t count;  // CountFlags(): past 32767 records the 16-bit count wraps
-  bool fits;      // the new records fit: the list is open at its end, under the lock
+  bool fits;      // the new records fit
 };
 
-// Takes the lock and opens the list for `records` new ones. When they fit, the list stays open
-// at its end and the lock held until CloseAppendedFlagList; otherwise, and after a failure
-// (its DOS code returned), nothing is open or held.
-[[nodiscard]] DosError OpenFlagListAtEnd(int records, FlagListRoom& room);
-// Closes the list (flushing what was appended) and drops the lock, also after a failure of the
-// flush or the close, whose code it returns: what was appended is then not known to be on the
-// disk, and the caller decides what stays of it (room.count records were there before).
-[[nodiscard]] DosError CloseAppendedFlagList();
+// Where an append's records come from: before each write `next` fills FlagBuffer, or sets
+// `more` to false when nothing is left (a group file at its end); a failure's DOS code.
+using NextFlag = DosError (*)(void* context, bool& more);
+
+struct FlagAppend {
+  int records;          // how many new records the room is looked at for
+  NextFlag next;        // nullptr: FlagBuffer already holds the one record
+  void* context;        // handed to `next`
+  bool refuseReadOnly;  // a list marked read-only is refused (as AccessDenied) even for root
+  bool cutBack;         // a failure leaves the list with the records it held before
+};
+
+// What is left of an append that failed half way.
+enum class AppendLeft {
+  Nothing,   // nothing was written, or cutBack was not asked for
+  CutBack,   // the list holds what it held before
+  Appended,  // the cut failed: the records written so far stay
+};
+
+// How an append ended: done (code Ok, room.fits), refused as full (code Ok, !room.fits, nothing
+// written), or failed (`code` on `file`: the lock file, the list, or nullptr for `next`).
+struct AppendOutcome {
+  DosError code;
+  const char* file;
+  FlagListRoom room;
+  AppendLeft left;
+};
+
+// The append's whole lock scope: the lock is taken here, the room looked at, the records
+// written at the list's end, the list flushed and closed and, after a failure, cut back, all
+// under it; it is let go here, once, before the outcome is returned.
+[[nodiscard]] AppendOutcome AppendFlags(const FlagAppend& append);
 // Cuts the list back to the `records` it held before an append that failed, so that neither a
-// piece of a record nor a piece of a group stays; the code of the cut.
+// piece of a record nor a piece of a group stays; the code of the cut. Needs the lock held.
 [[nodiscard]] DosError CutBackFlagList(int records);
 
 // A and G open the list at their start, under the flag list's lock, only so that a missing list
 // exists from then on whatever is typed; they append later, when every question is answered.
 [[nodiscard]] DosError MakeSureFlagListExists();
-// OpenFlagListAtEnd for A and G: when the `records` new ones would take the list past
-// kFlagListMaxRecords, the light-red warning with the bell is shown and the result is false.
-// CloseAppendedFlagList ends the append.
-bool OpenFlagListToAppend(int records);
+// AppendFlags for A and G: a failure is the run-time error; when the `records` new ones would
+// take the list past kFlagListMaxRecords, the light-red warning with the bell is shown and the
+// result is false.
+bool AppendMenuFlags(int records, NextFlag next, void* context);

@@ -25,6 +25,22 @@ void WriteGroupMessage(const CountedString<10>& groupName, std::string_view mess
   EndLine();
 }
 
+// What G's records are made of: every line of the open group file, with one file and answer.
+struct GroupFlags {
+  std::string_view path;
+  uint8_t deleteAnswer;
+};
+
+// The next line's record, until the group file ends.
+DosError NextGroupFlag(void* context, bool& more) {
+  const auto& group = *static_cast<const GroupFlags*>(context);
+  bool ended = false;
+  DosError code = GroupFileEnded(ended);
+  more = code == DosError::Ok && !ended;
+  if (more) code = FillNextGroupFlag(group.path, group.deleteAnswer);
+  return code;
+}
+
 bool GroupEnded() {
   bool ended = false;
   CheckIo(GroupFileEnded(ended));
@@ -56,12 +72,9 @@ void FlagEveryGroupLine(const CountedString<10>& groupName) {
 
   WriteText("Delete File After Sending? [y/N] ");
   const uint8_t deleteAnswer = AskKey();
-  if (!OpenFlagListToAppend(CountLinesAndReopen(groupName))) return;
-  while (!GroupEnded()) {
-    CheckIo(FillNextGroupFlag(path.View(), deleteAnswer));
-    CheckIo(WriteFlag());
-  }
-  CheckIo(CloseAppendedFlagList());
+  const int lines = CountLinesAndReopen(groupName);
+  GroupFlags group{path.View(), deleteAnswer};
+  (void)AppendMenuFlags(lines, NextGroupFlag, &group);
 }
 
 // N, once the file has been created: names typed one per line, as typed, until an empty one.

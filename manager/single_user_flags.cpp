@@ -55,13 +55,8 @@ void AddUserFlag() {
 
   FillFlagRecord(userName.View(), fileToSend.View(), deleteAnswer);
   if (FlagBuffer.UserName.Empty() || FlagBuffer.FileToSend.Empty()) return;
-  if (!OpenFlagListToAppend(1)) {
-    // A returns to the menu at once, which would clear the warning unread.
-    PausePrompt();
-    return;
-  }
-  CheckIo(WriteFlag());
-  CheckIo(CloseAppendedFlagList());
+  // A returns to the menu at once, which would clear the warning of a full list unread.
+  if (!AppendMenuFlags(1, nullptr, nullptr)) PausePrompt();
 }
 
 void ClearUserFlags() {

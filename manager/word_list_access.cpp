@@ -136,41 +136,19 @@ void ComplainNoRoom(int16_t count, int adding) {
   Complain(kWordRefused, kFlagListName, figures);
 }
 
-// After a failure of an append: the list cut back to the `start` records it held before, so
-// that neither a piece of a record nor a piece of a group stays, and the failure reported.
-bool FailedAppend(DosError code, int16_t start) {
-  const bool cutBack = CutBackFlagList(start) == DosError::Ok;
-  Complain(kWordRefused, kFlagListName, ": ", FailureCause(code, kFlagListName),
-           cutBack ? "" : " (the records added so far stay)");
-  return false;
-}
-
 }  // namespace
 
-bool OpenListToAppend(int adding, int16_t& start) {
-  if (!LockUnlessReadOnly({kFlagListName})) return false;
-  FlagListRoom room;
-  const DosError code = OpenFlagListAtEnd(adding, room);
-  // The append holds the lock on its own (the calls nest) until its end.
-  (void)UnlockFlagList();
-  if (ReportedFailure(code, kFlagListName)) return false;
-  start = room.count;
-  if (room.fits) return true;
-  ComplainNoRoom(room.count, adding);
+bool AppendFlagBuffer() {
+  if (!NoOddFile(kFlagListLockName) || !NoOddFile(kFlagListName)) return false;
+  // A failed append, a failing flush included, is cut back under the same lock.
+  const AppendOutcome outcome = AppendFlags(FlagAppend{1, nullptr, nullptr, true, true});
+  if (outcome.code == DosError::Ok) {
+    if (!outcome.room.fits) ComplainNoRoom(outcome.room.count, 1);
+    return outcome.room.fits;
+  }
+  Complain(kWordRefused, outcome.file, ": ", FailureCause(outcome.code, outcome.file),
+           outcome.left == AppendLeft::Appended ? " (the records added so far stay)" : "");
   return false;
-}
-
-bool AppendToList(int16_t start) {
-  const DosError code = WriteFlag();
-  if (code == DosError::Ok) return true;
-  (void)CloseAppendedFlagList();
-  return FailedAppend(code, start);
-}
-
-bool EndListAppend(int16_t start) {
-  // The append stays under way until the flush is done: a failing close still cuts it back.
-  const DosError code = CloseAppendedFlagList();
-  return code == DosError::Ok || FailedAppend(code, start);
 }
 
 bool OpenListToAdd(int adding) {

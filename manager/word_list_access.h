@@ -19,16 +19,10 @@ std::optional<int> OpenListUnderLock(std::initializer_list<const char*> changed)
 // then read as it stood, and a slow reader holds up nobody. Needs only read access to the
 // list and the lock file. Returns the record count, or nothing after a report (nothing held).
 std::optional<int> OpenListToRead();
-// Opens the list at its end for `adding` records by the menu's own append path, when they fit;
-// false after a report. `start` is then the count of records before the append, which ends
-// with EndListAppend.
-bool OpenListToAppend(int adding, int16_t& start);
-// Writes FlagBuffer at the end of the list opened by OpenListToAppend; false after a report,
-// the list cut back to `start` records and let go.
-bool AppendToList(int16_t start);
-// Closes the list, flushing the append, and lets go of its lock; false after a report, the
-// list cut back to `start` records.
-bool EndListAppend(int16_t start);
+// Appends FlagBuffer by the menu's own append path (AppendFlags, which owns the lock), after
+// the look at the read-only mark under the lock; false after a report: refused, full, or
+// failed, the list then cut back to what it held before.
+bool AppendFlagBuffer();
 // Opens the list for `adding` records that go in together or not at all, when they fit; false
 // after a report. The records are added with AddToList, and EndListAddition puts the
 // list with them in place in one step and lets go of the lock. Until then the list is as it

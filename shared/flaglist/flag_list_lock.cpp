@@ -34,6 +34,8 @@ constexpr int64_t kSlots = int64_t{1} << 20;
 constexpr int64_t kCallerRegion = kSlots;
 constexpr int64_t kPacketRegion = 2 * kSlots;
 
+// The kind the list lock is held as, while Depth > 0.
+DosLockKind HeldKind = DosLockKind::Exclusive;
 DosLockRange CallerRange;
 DosLockRange PacketRange;
 void (*WaitNotice)() = nullptr;
@@ -92,9 +94,12 @@ DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   return code;
 }
 
-// The one place the list lock is taken, shared or not.
+// The one place the list lock is taken, shared or not. A nested call asks for the kind already
+// held: a reader's shared hold cannot become a writer's without letting go first (another
+// reader may hold it too), and a writer asking to read is a caller that lost track of its scope.
 DosError TakeListLock(DosLockKind kind) {
   if (Depth > 0) {
+    if (kind != HeldKind) return DosError::InvalidFunction;
     ++Depth;
     return DosError::Ok;
   }
@@ -113,6 +118,7 @@ DosError TakeListLock(DosLockKind kind) {
     return code;
   }
   Depth = 1;
+  HeldKind = kind;
   return DosError::Ok;
 }
 

@@ -16,7 +16,9 @@ constexpr const char* kFlagListLockName = "TORVIK.LCK";
 // than half a second by the clock calls the waiting notice once, then goes on waiting; the wait
 // check is called a few times a second meanwhile, through which a program ends the wait (its
 // Ctrl-Break). Calls nest: only the outermost pair takes and drops the lock. Returns the DOS
-// code of a lock file that cannot be opened or locked; nothing is then held.
+// code of a lock file that cannot be opened or locked; nothing is then held. A nested call of
+// the other kind (LockFlagListToRead while LockFlagList holds, or the reverse) is refused with
+// DosError::InvalidFunction, and the hold stays as it was.
 [[nodiscard]] DosError LockFlagList();
 // The same for a program that only reads the list: the lock is shared with other readers and
 // needs only read access to TORVIK.LCK, so a user who may only read the board can take it.

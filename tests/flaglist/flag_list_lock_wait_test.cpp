@@ -2,7 +2,8 @@
 // on the disk in the kernel, woken by the timer; on a share by trying again after a pause, with
 // no timer, whose signal could cut a wait at the server short. Both say so after half a second
 // and take the lock once it is free. And the folder's look from the server, made once the lock
-// is held: when it fails, the lock goes and its code is returned.
+// is held: when it fails, the lock goes and its code is returned. A nested request of the other
+// kind is refused.
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
@@ -95,6 +96,24 @@ TEST_F(FlagListLockWait, AFailedLookAtTheFolderLetsTheLockGo) {
   other.Release();
   EXPECT_EQ(LockFlagList(), DosError::Ok);
   EXPECT_EQ(UnlockFlagList(), DosError::Ok);
+}
+
+// A nested request must ask for the kind held: the other kind is refused, the hold unchanged.
+TEST_F(FlagListLockWait, ANestedRequestOfTheOtherKindIsRefused) {
+  struct Case {
+    DosError (*outer)();
+    DosError (*inner)();
+  };
+  for (const Case c :
+       {Case{LockFlagList, LockFlagListToRead}, Case{LockFlagListToRead, LockFlagList}}) {
+    ASSERT_EQ(c.outer(), DosError::Ok);
+    EXPECT_EQ(c.inner(), DosError::InvalidFunction);
+    EXPECT_EQ(c.outer(), DosError::Ok) << "the same kind nests";
+    EXPECT_EQ(UnlockFlagList(), DosError::Ok);
+    EXPECT_TRUE(FlagListLocked());
+    EXPECT_EQ(UnlockFlagList(), DosError::Ok);
+    EXPECT_FALSE(FlagListLocked()) << "the refused call counted for nothing";
+  }
 }
 
 }  // namespace
