@@ -33,10 +33,16 @@ TEST_P(Hardening, IsPositionIndependentWithFullRelroAndCanaries) {
                       " | sed -n 's/.*DW_AT_producer.*: GNU/GNU/p' | sort -u",
                   &producers),
             0);
+  int ours = 0;
   for (size_t at = 0, end; (end = producers.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string producer = producers.substr(at, end - at);
-    if (producer.rfind("GNU C++", 0) != 0) continue;
+    // Ours are C++20; the sanitizers' runtime pieces linked in are built otherwise.
+    if (producer.find(" -std=c++20") == std::string::npos) continue;
+    ++ours;
     EXPECT_NE(producer.find(" -fstack-protector-strong"), std::string::npos) << producer;
+  }
+  if (!producers.empty()) {
+    EXPECT_GT(ours, 0) << producers;
   }
 #if defined(_FORTIFY_SOURCE)
   EXPECT_NE(symbols.find("_chk\n"), std::string::npos) << "no checked call was built in";
