@@ -24,8 +24,9 @@ void RunEndHandler() {
 }
 
 // The program's own ELF header, where the linker put it: the start of the loaded image, found
-// without the dynamic loader, which a static program has not got.
-extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
+// without the dynamic loader, which a static program has not got. The name is the linker's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" const ElfW(Ehdr) __ehdr_start;
 
 // The offset of a return address's call instruction in the executable, as addr2line expects
 // it: for a position-independent image (static or not) the distance from its load address;
