@@ -4,12 +4,13 @@
 //   delivery on a list of n records, the caller's flag last, against BM_DoorDelivery/n, the
 //   whole delivery. A second thread asks the kernel all the while whether the lock is held
 //   (F_OFD_GETLK, which takes nothing) and adds up the time it is.
-// - BM_EightNodesOneBoard against BM_EightNodesEightBoards: 48 deliveries by eight doors at
-//   once, on one board of 1000 records with eight callers, or on eight boards of 1000 records
-//   with one caller each. The figure is the time per delivery; deliveries_per_second says the
-//   same as throughput. All the drop files of a board are in its one folder, so each door's
-//   drop files are written once the door before has read its own (an inotify event), on both
-//   sides alike.
+// - BM_NodesOneBoard/nodes/records against BM_NodesManyBoards: 1, 8 and 16 doors at once, each
+//   caller with three flags on 1 MB files, on one board whose list holds 0, 1000 or 32000
+//   other flags besides, or on as many boards of that size with one caller each. The figure is
+//   the time per delivery; deliveries_per_second says the same as throughput, and the ratio
+//   printed is the one board's throughput over the many boards' (more is better). All the drop
+//   files of a board are in its one folder, so each door's drop files are written once the
+//   door before has read its own (an inotify event), on both sides alike.
 // - BM_OtherNodeWhilePacking against BM_OtherNodeAlone: a small delivery of another node's
 //   caller while a door on the same board packs a 50 MB text file (started once that door's
 //   archiver is at work), and the same delivery with nobody else on the board.
@@ -38,9 +39,8 @@
 
 namespace {
 
-constexpr int kNodes = 8;
-constexpr int kFlagsPerCaller = 6;
-constexpr int kBoardRecords = 1000;
+constexpr int kFlagsPerCaller = 3;
+constexpr size_t kNodeFileBytes = 1u << 20;
 constexpr size_t kBigFileBytes = 50u << 20;
 
 using Clock = std::chrono::steady_clock;
@@ -228,25 +228,38 @@ void BM_ListLockHeld(benchmark::State& state) {
   TimeDelivery(state, true);
 }
 
-// --- Eight nodes ---
+// --- Several nodes: one board against as many boards ---
 
+// Each node's caller has kFlagsPerCaller flags on a 1 MB file of their own.
 struct Board {
   std::string dir;
   std::vector<int> callers;  // the nodes whose callers have flags here
 };
 
-void SetUpBoard(const Board& board) {
-  const int flags = static_cast<int>(board.callers.size()) * kFlagsPerCaller;
+std::string Newsletter(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 80);
+  for (int line = 0; text.size() < bytes; ++line) {
+    text += "Line " + std::to_string(line) + " of the monthly newsletter, with some words.\r\n";
+  }
+  text.resize(bytes);
+  return text;
+}
+
+// A board whose list holds `records` flags of other users, then its callers' flags.
+void SetUpBoard(const Board& board, int records) {
+  static const std::string file = Newsletter(kNodeFileBytes);
   std::string mine;
   for (int round = 0; round < kFlagsPerCaller; ++round) {
     for (const int node : board.callers) {
-      char file[32];
-      std::snprintf(file, sizeof file, "F%d_%d.TXT", node, round);
-      WriteFlushedFile(board.dir + "/" + std::string(file), std::string(4096, 'f'));
-      mine += Record(Caller(node), file);
+      char name[32];
+      std::snprintf(name, sizeof name, "F%d_%d.TXT", node, round);
+      const std::string path = board.dir + "/" + std::string(name);
+      if (!std::filesystem::exists(path)) WriteFlushedFile(path, file);
+      mine += Record(Caller(node), name);
     }
   }
-  WriteFlushedFile(board.dir + "/TORVIK.LST", Filler(kBoardRecords - flags) + mine);
+  WriteFlushedFile(board.dir + "/TORVIK.LST", Filler(records) + mine);
   for (const int node : board.callers) {
     std::filesystem::remove(board.dir + "/NODE" + std::to_string(node) + ".QWK");
   }
@@ -254,22 +267,23 @@ void SetUpBoard(const Board& board) {
   SettleDisk(board.dir);
 }
 
-// Keeps eight doors running until every caller has had every flag; a door starts once the one
-// before it has read its drop files.
-double RunNodes(const std::vector<Board>& boards, const int boardOfNode[kNodes]) {
+// Keeps one door per node running until every caller has had every flag; a door starts once
+// the one before it has read its drop files.
+double RunNodes(const std::vector<Board>& boards, const std::vector<int>& boardOfNode) {
+  const int nodes = static_cast<int>(boardOfNode.size());
   std::vector<std::unique_ptr<FolderWatch>> watches;
   watches.reserve(boards.size());
   for (const Board& board : boards) {
     watches.push_back(std::make_unique<FolderWatch>(board.dir, IN_CLOSE_NOWRITE));
   }
-  std::vector<pid_t> running(kNodes, -1);
-  std::vector<int> left(kNodes, kFlagsPerCaller);
-  int remaining = kNodes * kFlagsPerCaller;
+  std::vector<pid_t> running(nodes, -1);
+  std::vector<int> left(nodes, kFlagsPerCaller);
+  int remaining = nodes * kFlagsPerCaller;
   const auto start = Clock::now();
   while (remaining > 0 ||
          std::any_of(running.begin(), running.end(), [](pid_t p) { return p > 0; })) {
     bool started = false;
-    for (int node = 0; node < kNodes; ++node) {
+    for (int node = 0; node < nodes; ++node) {
       if (running[node] > 0 && Ended(running[node], false)) running[node] = -1;
       if (running[node] > 0 || left[node] == 0) continue;
       const int b = boardOfNode[node];
@@ -285,27 +299,25 @@ double RunNodes(const std::vector<Board>& boards, const int boardOfNode[kNodes])
   return Seconds(Clock::now() - start);
 }
 
+// Arguments: the nodes, and the records of other users on each board.
 void TimeNodes(benchmark::State& state, bool oneBoard) {
+  const int nodes = static_cast<int>(state.range(0));
+  const int records = static_cast<int>(state.range(1));
   std::vector<Board> boards;
-  int boardOfNode[kNodes];
-  if (oneBoard) {
-    boards.push_back({MakeFolder("board"), {}});
-    for (int node = 0; node < kNodes; ++node) {
-      boards[0].callers.push_back(node);
-      boardOfNode[node] = 0;
-    }
-  } else {
-    for (int node = 0; node < kNodes; ++node) {
-      boards.push_back({MakeFolder("board"), {node}});
-      boardOfNode[node] = node;
-    }
+  std::vector<int> boardOfNode(nodes, 0);
+  for (int node = 0; node < nodes; ++node) {
+    if (node == 0 || !oneBoard) boards.push_back({MakeFolder("board"), {}});
+    boardOfNode[node] = static_cast<int>(boards.size()) - 1;
+    boards.back().callers.push_back(node);
   }
   for (auto _ : state) {
-    for (const Board& board : boards) SetUpBoard(board);
-    state.SetIterationTime(RunNodes(boards, boardOfNode) / (kNodes * kFlagsPerCaller));
+    state.PauseTiming();
+    for (const Board& board : boards) SetUpBoard(board, records);
+    state.ResumeTiming();
+    state.SetIterationTime(RunNodes(boards, boardOfNode) / (nodes * kFlagsPerCaller));
     for (const Board& board : boards) {
       if (std::filesystem::file_size(board.dir + "/TORVIK.LST") !=
-          static_cast<uintmax_t>(kBoardRecords - board.callers.size() * kFlagsPerCaller) * 71) {
+          static_cast<uintmax_t>(records) * 71) {
         state.SkipWithError("not every flag was delivered");
       }
     }
@@ -315,11 +327,11 @@ void TimeNodes(benchmark::State& state, bool oneBoard) {
   for (const Board& board : boards) std::filesystem::remove_all(board.dir);
 }
 
-void BM_EightNodesOneBoard(benchmark::State& state) {
+void BM_NodesOneBoard(benchmark::State& state) {
   TimeNodes(state, true);
 }
 
-void BM_EightNodesEightBoards(benchmark::State& state) {
+void BM_NodesManyBoards(benchmark::State& state) {
   TimeNodes(state, false);
 }
 
@@ -374,21 +386,27 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_DoorDelivery)->Apply(Sizes);
 BENCHMARK(BM_ListLockHeld)->Apply(Sizes);
-BENCHMARK(BM_EightNodesEightBoards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EightNodesOneBoard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Repetitions run interleaved in a random order (main), so that a slow moment of a busy
+// machine falls on both sides alike; the median stands for each figure.
+void NodesAndRecords(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"nodes", "records"});
+  for (const int nodes : {1, 8, 16}) {
+    for (const int records : {0, 1000, 32000}) bench->Args({nodes, records});
+  }
+  bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+  bench->Repetitions(7)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_NodesManyBoards)->Apply(NodesAndRecords);
+BENCHMARK(BM_NodesOneBoard)->Apply(NodesAndRecords);
 BENCHMARK(BM_OtherNodeAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherNodeWhilePacking)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter("BM_DoorDelivery", "the same work on its own (see each row)");
   reporter.CompareWith("BM_ListLockHeld", "BM_DoorDelivery");
-  reporter.CompareWith("BM_EightNodesOneBoard", "BM_EightNodesEightBoards");
+  reporter.CompareThroughput("BM_NodesOneBoard", "BM_NodesManyBoards");
   reporter.CompareWith("BM_OtherNodeWhilePacking", "BM_OtherNodeAlone");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleaved(argc, argv, reporter);
 }

@@ -5,9 +5,10 @@
 // without: nine process starts (the door, five notices through the interpreter, the
 // interpreter, pkzip and zip) of a minimal static program, zip adding the same file to a fresh
 // packet, and a cp of the list (the compaction writes the list once). The flushed floor adds
-// the flushes a delivery must make so that a power cut loses nothing: the copy of the list,
-// the directory after the replacement, and one log line. A scan that finds no flag
-// for the caller is set beside cat reading the same list. Each timed run starts with its set-up
+// the flushes a delivery must make so that a power cut loses nothing: the packet and its
+// directory, the copy of the list, the directory after the replacement, and one log line. A
+// scan that finds no flag for the caller, and flagmgr list --json, are set beside cat reading
+// the same list. Each timed run starts with its set-up
 // on the disk, as a board's last delivery left it. Repetitions run interleaved in a
 // random order and the median stands for each figure. The door's peak resident memory is read
 // at its exit, once per size, outside the timing.
@@ -239,9 +240,16 @@ void TimeFloor(benchmark::State& state, bool flushed) {
     SettleDisk(node.floor);
     state.ResumeTiming();
     for (int i = 0; i < kProgramStarts; ++i) Spawn(node.floor, {minimal}, environ);
-    if (Spawn(node.floor, {"/usr/bin/zip", "-j", "-q", "JOHNBBS.QWK", "REPORT.TXT"}, environ) ||
-        Spawn(node.floor, {"/bin/cp", "TORVIK.LST", "TORVIK.NEW"}, environ)) {
-      state.SkipWithError("zip or cp failed");
+    if (Spawn(node.floor, {"/usr/bin/zip", "-j", "-q", "JOHNBBS.QWK", "REPORT.TXT"}, environ) !=
+        0) {
+      state.SkipWithError("zip failed");
+    }
+    if (flushed) {
+      Flush(node.floor + "/JOHNBBS.QWK", O_RDONLY);
+      Flush(node.floor, O_RDONLY | O_DIRECTORY);
+    }
+    if (Spawn(node.floor, {"/bin/cp", "TORVIK.LST", "TORVIK.NEW"}, environ) != 0) {
+      state.SkipWithError("cp failed");
     }
     if (!flushed) continue;
     Flush(node.floor + "/TORVIK.NEW", O_RDONLY);
@@ -283,6 +291,10 @@ void BM_Cat(benchmark::State& state) {
   TimeOnScanList(state, {"/bin/cat", "TORVIK.LST"}, environ);
 }
 
+void BM_ListJson(benchmark::State& state) {
+  TimeOnScanList(state, {Bin("flagmgr"), "list", "--json"}, environ);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10)->Arg(1000)->Arg(32767);
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
@@ -293,6 +305,7 @@ BENCHMARK(BM_Floor)->Apply(Sizes);
 BENCHMARK(BM_FlushedFloor)->Apply(Sizes);
 BENCHMARK(BM_ScanNothingServed)->Apply(Sizes);
 BENCHMARK(BM_Cat)->Apply(Sizes);
+BENCHMARK(BM_ListJson)->Apply(Sizes);
 
 }  // namespace
 
@@ -302,5 +315,6 @@ int main(int argc, char** argv) {
   reporter.CompareWith("BM_Delivery", "BM_Floor");
   reporter.CompareWith("BM_Delivery", "BM_FlushedFloor");
   reporter.CompareWith("BM_ScanNothingServed", "BM_Cat");
+  reporter.CompareWith("BM_ListJson", "BM_Cat");
   return RunInterleaved(argc, argv, reporter);
 }

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,6 +25,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // each further call adds a baseline, in a row of its own.
   void CompareWith(const std::string& benchmark, const std::string& baseline) {
     baselinesOf_[benchmark].push_back(baseline);
+  }
+  // The same, with the ratio the other way round: the baseline's time over this one's, which
+  // for a time per piece of work is this one's throughput relative to the baseline's (more is
+  // better).
+  void CompareThroughput(const std::string& benchmark, const std::string& baseline) {
+    CompareWith(benchmark, baseline);
+    throughput_.push_back(benchmark);
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -44,14 +52,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nReal time relative to %s, measured in the same run\n", what_.c_str());
     std::printf("%-36s %14s %12s  %s\n", "benchmark", "real ms", "ratio", "against");
+    // Interleaved repetitions come in a random order; the rows are printed by name.
+    std::sort(order_.begin(), order_.end());
     for (const Key& key : order_) {
       if (IsBaseline(key.first)) continue;
       const std::string name = key.second.empty() ? key.first : key.first + "/" + key.second;
       for (const std::string& baseline : BaselinesOf(key.first)) {
         const double base = TimeOf(baseline, key.second);
         if (base <= 0) continue;
-        std::printf("%-36s %14.3f %12.3f  %s\n", name.c_str(), times_[key], times_[key] / base,
-                    baseline.c_str());
+        const bool throughput =
+            std::find(throughput_.begin(), throughput_.end(), key.first) != throughput_.end();
+        std::printf("%-36s %14.3f %12.3f  %s%s\n", name.c_str(), times_[key],
+                    throughput ? base / times_[key] : times_[key] / base, baseline.c_str(),
+                    throughput ? " (throughput: its time over this one's)" : "");
       }
     }
     std::fflush(stdout);
@@ -85,6 +98,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::string baseline_;
   std::string what_;
   std::map<std::string, std::vector<std::string>> baselinesOf_;
+  std::vector<std::string> throughput_;
   std::map<Key, double> times_;
   std::vector<Key> order_;
 };

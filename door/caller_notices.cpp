@@ -34,43 +34,51 @@ void ReportPortMissing(DosError code) {
 }
 
 // Opens PortFile the way a file is created: a device is opened as it is, and a name that is no
-// device becomes an empty file of that name, which then passes the test. The DOS code.
-DosError OpenPortFile() {
-  if (DosIsOpen(PortFile.file)) CheckIo(TextClose(PortFile));
-  return TextCreate(PortFile, PortTarget.View());
+// device becomes an empty file of that name, which then passes the test. The DOS code of the
+// open in `opened`; a failed close of the earlier open is returned with its place.
+IoResult OpenPortFile(DosError& opened) {
+  opened = DosError::Ok;
+  if (DosIsOpen(PortFile.file)) {
+    if (const IoResult io = WithCallSite(TextClose(PortFile)); io.Failed()) return io;
+  }
+  opened = TextCreate(PortFile, PortTarget.View());
+  return {};
+}
+
+// Opens the port and sends the pair of notices when it opens; otherwise says it is missing.
+IoResult SendNoticePair(std::string_view first, std::string_view second) {
+  if (CallerChannel == CallerLine::Local) return {};
+  DosError opened = DosError::Ok;
+  if (const IoResult io = OpenPortFile(opened); io.Failed()) return io;
+  if (opened != DosError::Ok) {
+    ReportPortMissing(opened);
+    return {};
+  }
+  SendNotice(first);
+  SendNotice(second);
+  return {};
 }
 
 }  // namespace
 
-void SendOpeningNotices() {
-  if (CallerChannel == CallerLine::Local) return;
-  if (const DosError code = OpenPortFile(); code != DosError::Ok) {
-    ReportPortMissing(code);
-    return;
-  }
-  SendNotice("/c echo .> ");
-  SendNotice("/c echo *** TORVIK Checking for File Flags. . . > ");
+IoResult SendOpeningNotices() {
+  return SendNoticePair("/c echo .> ", "/c echo *** TORVIK Checking for File Flags. . . > ");
 }
 
-void SendClosingNotices() {
-  if (CallerChannel == CallerLine::Local) return;
-  if (const DosError code = OpenPortFile(); code != DosError::Ok) {
-    ReportPortMissing(code);
-    return;
-  }
-  SendNotice("/c echo *** TORVIK Done! > ");
-  SendNotice("/c echo .> ");
+IoResult SendClosingNotices() {
+  return SendNoticePair("/c echo *** TORVIK Done! > ", "/c echo .> ");
 }
 
-void SendFlagFoundNotice() {
-  if (CallerChannel == CallerLine::Local) return;
+IoResult SendFlagFoundNotice() {
+  if (CallerChannel == CallerLine::Local) return {};
   DosFile port;
   if (const DosError code = DosOpen(port, PortTarget.View(), DosAccess::Read);
       code != DosError::Ok) {
     ReportPortMissing(code);
-    return;
+    return {};
   }
-  CheckIo(DosClose(port));
+  if (const IoResult io = WithCallSite(DosClose(port)); io.Failed()) return io;
   // No blank between ">" and the port's name in this one.
   SendNotice("/c @echo *** File Flag Found! >");
+  return {};
 }

@@ -3,11 +3,15 @@
 // has no caller's line and gets none.
 #pragma once
 
+#include "platform/program_end.h"
+
 // Opens PortFile for writing and, when that works, sends the two opening notices; otherwise
-// writes "Com Port not available!".
-void SendOpeningNotices();
+// writes "Com Port not available!". A failed close of an earlier open of PortFile is returned
+// with its place.
+IoResult SendOpeningNotices();
 // The same for the two closing notices; PortFile is closed first when still open.
-void SendClosingNotices();
+IoResult SendClosingNotices();
 // Opens the port for reading, on its own, and, when that works, sends the notice that a flag
-// was found; otherwise writes "Com Port not available!".
-void SendFlagFoundNotice();
+// was found; otherwise writes "Com Port not available!". A failed close is returned with its
+// place.
+IoResult SendFlagFoundNotice();

@@ -18,15 +18,15 @@
 namespace {
 
 // The file is named as the screen names it; the cause by the path that was tried.
-[[noreturn]] void HaltMissing(std::string_view file, std::string_view path, DosError code) {
+ConfigurationRead HaltMissing(std::string_view file, std::string_view path, DosError code) {
   ShowWarning({file, " not found, TORVIK Halting!!!"}, path,
               {DescribeDosFailure(code, path), "; nothing done"}, true);
-  EndProgram(0);
+  return ConfigurationRead{true, {}};
 }
 
 // A caller the drop file does not name can match no flag, or the wrong one: said aloud, and
 // nothing is touched.
-[[noreturn]] void HaltNoCaller(const DropFile& drop) {
+ConfigurationRead HaltNoCaller(const DropFile& drop) {
   const std::string_view file = DosLastComponent(drop.path.View());
   ShowWarning(
       {file, " names no caller, TORVIK Halting!!!"}, drop.path.View(),
@@ -34,7 +34,7 @@ namespace {
        drop.bareLineFeeds ? "; its lines end in LF alone: save it with CR LF line ends" : "",
        "); nothing done"},
       true);
-  EndProgram(0);
+  return ConfigurationRead{true, {}};
 }
 
 // A DOOR32.SYS line the door cannot read: no notice goes anywhere, rather than to a serial
@@ -48,28 +48,36 @@ void WarnUnnamedLine(const DropFile& drop) {
                "; no notice is sent (--port names the caller's line)"});
 }
 
+// A node file whose name inside the node folder would pass 255 characters is never opened
+// under a cut name: the run halts as for a missing file, and the cause gives the length.
+ConfigurationRead HaltTooLong(std::string_view file) {
+  ShowWarning({file, " not found, TORVIK Halting!!!"}, file,
+              {NodeNameTooLong(file), "; nothing done"}, true);
+  return ConfigurationRead{true, {}};
+}
+
 }  // namespace
 
-void ReadConfiguration() {
+ConfigurationRead ReadConfiguration() {
   CountedString<255> packetLine;
+  CountedString<255> veldraPath;
+  if (!NodeFileName("VELDRA.CFG", veldraPath)) return HaltTooLong("VELDRA.CFG");
   bool veldraOpened = false;
   const DosError veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
   // VELDRA.CFG wins where it is there; without it only --packet names the packet.
   if (veldraOpened) {
-    CheckIo(veldra);
+    if (const IoResult io = WithCallSite(veldra); io.Failed()) return ConfigurationRead{false, io};
   } else if (PacketOption.empty()) {
-    CountedString<255> veldraPath;
-    (void)NodeFileName("VELDRA.CFG", veldraPath);
-    HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
+    return HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
   }
 
   DropFile drop;
-  (void)FindDropFile(drop);
+  if (!FindDropFile(drop) && drop.path.Empty()) return HaltTooLong("SFDOORS.DAT");
   bool dropOpened = false;
   const DosError read = ReadDropFile(drop, &dropOpened);
-  if (!dropOpened) HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
-  CheckIo(read);
-  if (drop.caller.Empty()) HaltNoCaller(drop);
+  if (!dropOpened) return HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
+  if (const IoResult io = WithCallSite(read); io.Failed()) return ConfigurationRead{false, io};
+  if (drop.caller.Empty()) return HaltNoCaller(drop);
   if (!TakePortOption(drop) && drop.line == CallerLine::Unnamed) {
     WarnUnnamedLine(drop);
     drop.line = CallerLine::Local;
@@ -91,9 +99,14 @@ void ReadConfiguration() {
   char host[kHostPathMax];
   if (DosDeviceHost(PortName.View(), host, sizeof host)) {
     PortTarget.Assign(PortName);
-  } else {
-    (void)NodeFileName(PortName.View(), PortTarget);
+  } else if (!NodeFileName(PortName.View(), PortTarget)) {
+    // A cut name would be another file: no notice is sent, as for a local caller.
+    ShowWarning({"Com Port not available!"}, PortName.View(),
+                {NodeNameTooLong(PortName.View()), "; no notice is sent"});
+    PortTarget.Clear();
+    CallerChannel = CallerLine::Local;
   }
+  return {};
 }
 
 void PrepareCallerLine() {

@@ -1,12 +1,14 @@
 #include "door/door_arguments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "door/check/node_check.h"
 #include "door/door_state.h"
-#include "door/node_check.h"
+#include "door/node_port_files.h"
 #include "platform/board_folder.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
@@ -65,10 +67,15 @@ constexpr const char* kUsage =
     "                       and block characters (default: utf8 in a UTF-8 locale,\n"
     "                       else ascii)\n";
 
+// A door entry's mistake reaches the system log too: a board may show the door's standard
+// error to nobody.
 [[noreturn]] void Refuse(const char* format, const char* argument) {
-  std::fprintf(stderr, "flagdoor: ");
-  std::fprintf(stderr, format, argument);
-  std::fprintf(stderr, " (flagdoor --help lists the options)\n");
+  static char line[600];
+  const int n = std::snprintf(line, sizeof line, format, argument);
+  const size_t used = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
+  std::snprintf(line + used, sizeof line - used, " (flagdoor --help lists the options)");
+  SystemLogLine(SystemLogLevel::Warning, line);
+  std::fprintf(stderr, "flagdoor: %s\n", line);
   std::exit(2);
 }
 
@@ -183,11 +190,16 @@ void AnswerDoorArguments(int argc, char** argv) {
     }
   }
   EnterBoard(board);
+  // A drop file's name is used whole or not at all.
+  if (drop != nullptr && std::strlen(drop) > 255) {
+    Refuse("--drop \"%s\" is longer than 255 characters", drop);
+  }
   DropFileOption = drop != nullptr ? drop : "";
   NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
   if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);
   PacketOption = packet != nullptr ? packet : Variable("TORVIK_PACKET");
   PortOption = port != nullptr ? TakePortChoice(port) : "";
+  PutPortFilesInNode();
   CallerByRealName = caller != nullptr ? TakeCallerChoice(caller)
                                        : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
   if (check) {

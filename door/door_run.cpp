@@ -3,7 +3,7 @@
 #include "door/board_list_notice.h"
 #include "door/caller_notices.h"
 #include "door/configuration.h"
-#include "door/delivery_log.h"
+#include "door/door_state.h"
 #include "door/flag_delivery.h"
 #include "door/packet_folder.h"
 #include "door/shared_terminal.h"
@@ -11,6 +11,7 @@
 #include "platform/program_end.h"
 #include "shared/console/console.h"
 #include "shared/console/screen_warning.h"
+#include "shared/flaglist/delivery_locks.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
@@ -19,21 +20,25 @@ namespace {
 
 // The delivery, with the scope of each lock: the caller's lock for the whole of it, so that
 // two doors of one caller never serve one flag; the list lock only for the list work (the
-// scan, then the clearing with its delete check and the log line); the packet lock around the
-// archiver and the flush. A Missing file ends the run once its flags are cleared.
+// scan, then the clearing with its delete check and the log line, which another door holding
+// it meanwhile may have done for this one); the packet lock around the archiver and the flush.
+// A Missing file ends the run once its flags are cleared.
 void DeliverCallerFlag() {
   CheckIo(LockCallerDeliveries(CallerKey().View()));
   CheckIo(LockFlagList());
   const CallerFlagSearch search = FindCallerFlag();
+  CheckIo(search.io);
   CheckIo(UnlockFlagList());
-  ShowServedFlag(search);
+  CheckIo(ShowServedFlag(search));
   if (!search.found) {
     CheckIo(UnlockCallerDeliveries());
     return;
   }
 
   Delivery delivery = Delivery::Missing;
-  if (ServedFileOpens()) {
+  bool opens = false;
+  CheckIo(ServedFileOpens(opens));
+  if (opens) {
     MakePacketFolder();
     char packet[kHostPathMax];
     PacketKey(packet);
@@ -43,9 +48,16 @@ void DeliverCallerFlag() {
   }
 
   if (delivery != Delivery::NotSent) {
+    OfferServedClearing(delivery);
     CheckIo(LockFlagList());
-    ClearServedFlag(delivery);
-    if (delivery == Delivery::Sent) WriteDeliveryLog();
+    // A failure of the clearing or of the log line ends the run with its report, after the
+    // file was delivered: a BBS that reads the status as a failed door is told so too.
+    if (delivery == Delivery::Sent) {
+      NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
+                          " (the packet holds it); the failure below came after"});
+    }
+    CheckIo(ClearServedFlag(delivery));
+    NoteBeforeRunError({});
     CheckIo(UnlockFlagList());
   }
   CheckIo(UnlockCallerDeliveries());
@@ -57,7 +69,10 @@ void DeliverCallerFlag() {
 void RunDoor() {
   ClearWindow();
   DrawBanner();
-  ReadConfiguration();
+  const ConfigurationRead configuration = ReadConfiguration();
+  CheckIo(configuration.io);
+  // A missing file or a drop file that names no caller has shown its message: nothing is done.
+  if (configuration.halted) EndProgram(0);
   PrepareCallerLine();
   // The drop file may have made standard output or a socket the caller's port.
   CopyWarningsUnlessStandardErrorIsAPort();
@@ -73,8 +88,8 @@ void RunDoor() {
   WarnOfBoardWithoutList();
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
-  SendOpeningNotices();
+  CheckIo(SendOpeningNotices());
   DeliverCallerFlag();
-  SendClosingNotices();
+  CheckIo(SendClosingNotices());
   EndProgram(0);
 }

@@ -1,5 +1,7 @@
 #include "door/drop_files.h"
 
+#include <cstdio>
+
 #include "door/door_state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -138,6 +140,17 @@ bool NodeFileName(std::string_view name, CountedString<255>& out) {
   return NodeFolder.size() + 1 + name.size() <= 255;
 }
 
+std::string_view NodeNameTooLong(std::string_view name) {
+  static char words[120];
+  const bool joined = !NodeFolder.empty() && !IsAbsolute(name);
+  const bool separated = joined && NodeFolder.back() != '/' && NodeFolder.back() != '\\';
+  const size_t length = (joined ? NodeFolder.size() + (separated ? 1 : 0) : 0) + name.size();
+  std::snprintf(words, sizeof words,
+                "the node folder and %.*s make %zu characters, more than the 255 a name holds",
+                static_cast<int>(name.size() < 40 ? name.size() : 40), name.data(), length);
+  return words;
+}
+
 bool IsRelativeDosName(std::string_view name) {
   return !IsAbsolute(name);
 }
@@ -171,7 +184,7 @@ bool FindDropFile(DropFile& drop) {
       return true;
     }
   }
-  (void)NodeFileName(kSfDoors.fileName, drop.path);
+  if (!NodeFileName(kSfDoors.fileName, drop.path)) drop.path.Clear();
   drop.kind = DropFileKind::SfDoors;
   return false;
 }
@@ -241,7 +254,8 @@ DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
   line.Clear();
   *opened = false;
   CountedString<255> name;
-  (void)NodeFileName("VELDRA.CFG", name);
+  // A cut name would reach another file (".../VE"): none is opened.
+  if (!NodeFileName("VELDRA.CFG", name)) return DosError::PathNotFound;
   TextFile text;
   if (const DosError open = TextOpenRead(text, name.View()); open != DosError::Ok) return open;
   *opened = true;

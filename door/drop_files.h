@@ -44,14 +44,18 @@ enum class PacketFault : uint8_t {
 
 // The node's folder (--node, TORVIK_NODE, or the folder of --drop) joined in front of a
 // relative DOS name; an absolute name, a name with a drive, or no node folder leaves the name as
-// it stands. False when the joined name would pass 255 characters.
-bool NodeFileName(std::string_view name, CountedString<255>& out);
+// it stands. False when the joined name would pass 255 characters: `out` then holds a cut name
+// that must not be used.
+[[nodiscard]] bool NodeFileName(std::string_view name, CountedString<255>& out);
+// Why NodeFileName refused `name`, for a message: "the node folder and NAME make N
+// characters, more than the 255 a name holds". Valid until the next call.
+std::string_view NodeNameTooLong(std::string_view name);
 // True for a name that NodeFileName puts inside the node's folder: no drive, not absolute.
 bool IsRelativeDosName(std::string_view name);
 
 // The drop file of this node: --drop, or else the first of SFDOORS.DAT, DOOR32.SYS and
 // DOOR.SYS (case-blind) in the node's folder. False when there is none; `drop.path` then names
-// SFDOORS.DAT.
+// SFDOORS.DAT, or is empty when even that name would pass 255 characters.
 bool FindDropFile(DropFile& drop);
 // Reads the caller's values from the file FindDropFile chose; DosError::Ok or the DOS error of a
 // failed open (`*opened` false) or read.
@@ -65,7 +69,8 @@ std::string_view PortOptionDevice();
 bool TakePortOption(DropFile& drop);
 
 // Line 5 of the node's VELDRA.CFG, up to 255 characters; DosError::Ok, or the DOS error of the open
-// (the file is not there or not readable) or of a read.
+// (the file is not there or not readable) or of a read; PathNotFound, unopened, when the name
+// would pass 255 characters (NodeNameTooLong says so).
 [[nodiscard]] DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened);
 
 // The packet name given by --packet or TORVIK_PACKET, with {user} and {node} replaced by the drop

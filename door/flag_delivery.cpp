@@ -10,7 +10,6 @@
 #include "door/caller_notices.h"
 #include "door/door_state.h"
 #include "door/run_command.h"
-#include "door/served_file_keep.h"
 #include "platform/dos_failure_words.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
@@ -19,25 +18,6 @@
 #include "shared/flaglist/flag_list.h"
 
 namespace {
-
-// The key of the compaction after a delivery: the caller's name as a UserName holds it (cut
-// to 30 characters) and the file served.
-struct ServedFlagKey {
-  CountedString<30> userName;
-  CountedString<35> fileToSend;
-};
-
-ServedFlagKey ServedKey() {
-  ServedFlagKey key;
-  key.userName.Assign(CallerName);
-  key.fileToSend.Assign(ServedFile);
-  return key;
-}
-
-bool KeepOtherFlags(const FlagRecord& record, const void* key) {
-  const auto& served = *static_cast<const ServedFlagKey*>(key);
-  return !(record.UserName == served.userName) || !(record.FileToSend == served.fileToSend);
-}
 
 // The interpreter reads the archiver's tail as a command line, where these redirect or pipe;
 // a name holding one would change what the command does, so such a name is never packed.
@@ -111,70 +91,55 @@ bool FlushPacket() {
          DosCommitDirectory(PacketPath.View()) == DosError::Ok;
 }
 
-// True when a record of `key` is in the list as it is now.
-bool ServedFlagListed(const ServedFlagKey& key) {
-  const DosError opened = OpenExistingFlagList();
-  if (opened == DosError::FileNotFound) return false;  // D erased the list meanwhile
-  CheckIo(opened);
-  int64_t count = 0;
-  CheckIo(CountWholeFlags(count));
-  bool listed = false;
-  for (int64_t i = 0; i < count && !listed; ++i) {
-    CheckIo(ReadFlag());
-    listed = !KeepOtherFlags(FlagBuffer, &key);
-  }
-  CheckIo(CloseFlagList());
-  return listed;
-}
-
 }  // namespace
 
 CallerFlagSearch FindCallerFlag() {
-  CheckIo(OpenFlagList());
+  CallerFlagSearch search{};
   ServedFile.Clear();
   DeleteAfterSending = false;
+  if (search.io = WithCallSite(OpenFlagList()); search.io.Failed()) return search;
   int16_t count = 0;
-  CheckIo(CountFlags(count));
+  if (search.io = WithCallSite(CountFlags(count)); search.io.Failed()) return search;
+  search.entries = count;
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
-    CheckIo(ReadFlag());
+    if (search.io = WithCallSite(ReadFlag()); search.io.Failed()) return search;
     if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
       ServedFile.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
     }
   }
-  CheckIo(CloseFlagList());
-  return CallerFlagSearch{count, !ServedFile.Empty()};
+  search.found = !ServedFile.Empty();
+  search.io = WithCallSite(CloseFlagList());
+  return search;
 }
 
-void ShowServedFlag(const CallerFlagSearch& search) {
+IoResult ShowServedFlag(const CallerFlagSearch& search) {
   WriteText("Entries: ");
   WriteNumber(search.entries);
   EndLine();
-  if (!search.found) return;
+  if (!search.found) return {};
   WriteText("Name: ");
   WriteText(CallerName);
   WriteText("    File Being Processed: ");
   WriteText(ServedFile);
   EndLine();
-  SendFlagFoundNotice();
+  return SendFlagFoundNotice();
 }
 
-bool ServedFileOpens() {
+IoResult ServedFileOpens(bool& opens) {
   // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
   // counts as missing.
   DosFile served;
   const DosError code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
-  if (code == DosError::Ok) {
-    CheckIo(DosClose(served));
-    return true;
-  }
+  opens = code == DosError::Ok;
+  if (opens) return WithCallSite(DosClose(served));
   ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
               ServedFile.View(),
               {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
                " for it are cleared"},
               true);
-  return false;
+  return {};
 }
 
 Delivery SendServedFile() {
@@ -205,24 +170,6 @@ Delivery SendServedFile() {
   WriteText(CallerName);
   EndLine();
   return Delivery::Sent;
-}
-
-void ClearServedFlag(Delivery delivery) {
-  const ServedFlagKey key = ServedKey();
-  if (!ServedFlagListed(key)) return;
-  CheckIo(CompactFlagList(KeepOtherFlags, &key));
-  // Another flag for the same file keeps it, and so does being one of the door's own files.
-  if (!DeleteAfterSending || ServedFileMustStay()) return;
-  // A file that did not open was never sent, so it stays even when it exists (held by
-  // another program, or failing to open for another reason); the screen is the one of a
-  // missing file, whose erase fails.
-  const bool sent = delivery == Delivery::Sent;
-  const DosError erased = sent ? DosErase(ServedFile.View()) : DosError::Ok;
-  if (!sent || erased != DosError::Ok) {
-    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
-                {"not erased after sending: ",
-                 sent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
-  }
 }
 
 CountedString<40> CallerKey() {

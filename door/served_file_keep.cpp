@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/program_end.h"
 #include "shared/flaglist/flag_list.h"
+#include "shared/flaglist/flag_list_clearings.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 namespace {
@@ -25,32 +26,35 @@ bool NamesServedFile(const CountedString<35>& name) {
 }
 
 bool IsOwnFile() {
+  // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
-  (void)NodeFileName("VELDRA.CFG", veldra);
-  const std::string_view own[] = {kFlagListName,     kFlagListBackupName, kFlagListNewName,
-                                  kFlagListLockName, kDeliveryLogName,    DropFilePath.View(),
-                                  veldra.View(),     PacketPath.View()};
+  if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
+  const std::string_view own[] = {kFlagListName,       kFlagListBackupName,    kFlagListNewName,
+                                  kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
+                                  DropFilePath.View(), veldra.View(),          PacketPath.View()};
   for (const std::string_view name : own) {
-    if (DosSameFile(name, ServedFile.View())) return true;
+    if (!name.empty() && DosSameFile(name, ServedFile.View())) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool ServedFileMustStay() {
-  if (IsOwnFile()) return true;
-  // The open is not tested here: a list that did not open fails at the count.
-  (void)OpenExistingFlagList();
+IoResult ServedFileMustStay(bool& stays) {
+  stays = true;
+  if (IsOwnFile()) return {};
+  // A list that does not open reports the open's own failure, not the count's "not open".
+  IoResult io = WithCallSite(OpenExistingFlagList());
+  if (io.Failed()) return io;
   // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
   // would wrap: a file that any flag still names is never erased.
   int64_t count = 0;
-  CheckIo(CountWholeFlags(count));
+  if (io = WithCallSite(CountWholeFlags(count)); io.Failed()) return io;
   bool named = false;
   for (int64_t i = 0; i < count; ++i) {
-    CheckIo(ReadFlag());
+    if (io = WithCallSite(ReadFlag()); io.Failed()) return io;
     if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
   }
-  CheckIo(CloseFlagList());
-  return named;
+  stays = named;
+  return WithCallSite(CloseFlagList());
 }

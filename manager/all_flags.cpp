@@ -1,7 +1,7 @@
 // The flag list as a whole: V pages through every flag, D erases the list.
 #include <cstdint>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "shared/console/console.h"

@@ -16,14 +16,26 @@ void Put(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-// A field as UTF-8; in JSON with the two characters a string must escape.
-void PutField(std::string_view field) {
-  for (char ch : field) {
-    if (Form == FlagListing::Json && (ch == '"' || ch == '\\')) Put("\\");
-    char utf8[4];
-    Put(std::string_view(utf8, Cp437ToUtf8(static_cast<uint8_t>(ch), utf8)));
+// One flag's text, built whole and written in one call: a call per character cost as much as
+// the rest of the listing. Each byte of a field takes at most three bytes of UTF-8 (an escaped
+// character two), and the words around the fields are short.
+struct Row {
+  char bytes[512];
+  size_t length = 0;
+
+  void Add(std::string_view text) {
+    for (const char ch : text) bytes[length++] = ch;
   }
-}
+  // A field as UTF-8; in JSON with the two characters a string must escape.
+  void AddField(std::string_view field) {
+    for (const char ch : field) {
+      if (Form == FlagListing::Json && (ch == '"' || ch == '\\')) bytes[length++] = '\\';
+      length += Cp437ToUtf8(static_cast<uint8_t>(ch), bytes + length);
+    }
+  }
+};
+static_assert(sizeof(Row::bytes) > 2 + 16 + 3 * (30 + 3 + 35) + 16 + 12 + 2,
+              "a row of the longest fields fits");
 
 }  // namespace
 
@@ -39,14 +51,16 @@ void WriteFlagListing(const FlagRecord& record) {
   static constexpr std::string_view kJson[4] = {"  {\"user\": \"", "\", \"delete\": \"",
                                                 "\", \"file\": \"", "\"}"};
   const std::string_view* around = Form == FlagListing::Lines ? kLines : kJson;
-  if (Form == FlagListing::Json) Put(Written == 0 ? "\n" : ",\n");
-  Put(around[0]);
-  PutField(record.UserName.View());
-  Put(around[1]);
-  PutField(record.DeleteFlag.View());
-  Put(around[2]);
-  PutField(record.FileToSend.View());
-  Put(around[3]);
+  Row row;
+  if (Form == FlagListing::Json) row.Add(Written == 0 ? "\n" : ",\n");
+  row.Add(around[0]);
+  row.AddField(record.UserName.View());
+  row.Add(around[1]);
+  row.AddField(record.DeleteFlag.View());
+  row.Add(around[2]);
+  row.AddField(record.FileToSend.View());
+  row.Add(around[3]);
+  Put(std::string_view(row.bytes, row.length));
   ++Written;
 }
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "manager/commands.h"
 #include "manager/flag_append.h"
 #include "manager/group_file.h"
 #include "manager/group_prompt.h"
+#include "manager/menu_commands.h"
 #include "manager/single_user_flags.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"

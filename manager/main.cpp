@@ -1,8 +1,8 @@
 // flagmgr: the operator's menu for the flag list and the group files, or with a command word
 // one job on the list for a script.
 #include "manager/command_words.h"
-#include "manager/commands.h"
 #include "manager/manager_arguments.h"
+#include "manager/menu_commands.h"
 #include "manager/setting_warnings.h"
 #include "manager/word_failures.h"
 #include "platform/board_folder.h"
@@ -16,6 +16,16 @@
 #include "shared/flaglist/flag_list_lock.h"
 #include "shared/screens/banner.h"
 #include "shared/screens/flag_list_wait.h"
+
+namespace {
+
+// q, Esc or Ctrl-C at a terminal too small for the menu: an orderly end, as Q's, with the
+// terminal restored.
+void LeaveAtSizeNotice() {
+  EndProgram(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   AnswerManagerArguments(argc, argv);
@@ -35,6 +45,7 @@ int main(int argc, char** argv) {
   // With a command word flagmgr does one job on the list for a script, without a screen.
   if (argc > 1) EndProgram(RunCommandWord(argc, argv));
   SetRenderRequiresFullSize(true);  // below 80 x 25 the menu's prompt would be off the screen
+  SetSizeNoticeLeave(LeaveAtSizeNotice);
   ConsoleStartUp();
   // The menu is for a person at a screen; without one nothing could ever be typed.
   if (!ConsoleIoHasTerminal()) {

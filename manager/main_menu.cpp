@@ -1,7 +1,7 @@
 // The main menu: drawn afresh on every pass, one key read, one command dispatched.
 #include <cstdint>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "platform/counted_string.h"
 #include "shared/console/console.h"
 

@@ -2,8 +2,9 @@
 // a value: flagmgr names each such value once, at its start, and goes on as before.
 #pragma once
 
-// Writes one line on standard error for each of TORVIK_WRITE_TIMEOUT, TORVIK_CONSOLE and
-// TORVIK_CHARSET that is set to a value the programs do not take, for example
+// Writes one line on standard error for each setting flagmgr reads (shared/settings: today
+// TORVIK_WRITE_TIMEOUT, TORVIK_CONSOLE and TORVIK_CHARSET have values to refuse) that is set to
+// a value the programs do not take, for example
 // `flagmgr: TORVIK_CHARSET: "latin1" is none of utf8, ascii or cp437; ignored`. What each value
 // does is left as it is: an ignored value leaves the setting as if it were unset.
 void WarnOfSettingsNotTaken();

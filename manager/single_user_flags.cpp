@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "manager/commands.h"
 #include "manager/flag_append.h"
+#include "manager/menu_commands.h"
 #include "manager/new_flag_record.h"
 #include "manager/user_flags_match.h"
 #include "platform/counted_string.h"

@@ -89,10 +89,16 @@ std::optional<int> OpenListUnderLock(std::initializer_list<const char*> changed)
 }
 
 std::optional<int> OpenListToRead() {
-  // The lock file is opened (or created) first.
-  if (ReportedFailure(LockFlagListToRead(), kFlagListLockName)) return std::nullopt;
+  // The lock file is opened (or created) first. On a read-only file system (write-protected)
+  // no program can change the list and no lock file can be made: it is read without the lock.
+  const DosError locked = LockFlagListToRead();
+  const bool holding = locked == DosError::Ok;
+  if (!holding && locked != DosError::WriteProtected) {
+    (void)ReportedFailure(locked, kFlagListLockName);
+    return std::nullopt;
+  }
   DosError code = OpenFlagListToRead();
-  if (code == DosError::FileNotFound) {
+  if (code == DosError::FileNotFound && holding) {
     // Only a list to roll forward (TORVIK.NEW beside TORVIK.BAK) is missing here: rolling it
     // forward changes the board, so it is done as any change is.
     (void)UnlockFlagList();
@@ -105,7 +111,7 @@ std::optional<int> OpenListToRead() {
   }
   // Counted under the lock, so that no append is caught half way.
   const std::optional<int> count = CountOpenList();
-  if (!count) return std::nullopt;
+  if (!count || !holding) return count;
   if (ReportedFailure(UnlockFlagList(), kFlagListLockName)) {
     (void)CloseFlagList();
     return std::nullopt;

@@ -54,6 +54,19 @@ DosError DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range) {
   return TakeLock(file, kind, range, F_OFD_SETLKW);
 }
 
+DosError DosLockHeldElsewhere(DosFile& file, DosLockRange range, bool& held) {
+  held = false;
+  if (!DosIsOpen(file)) return DosError::FileNotOpen;
+  const DosError fault = TakeDosFault(DosOp::Lock, file.name);
+  if (fault != DosError::Ok) return fault;
+  struct flock lock = Described(DosLockKind::Exclusive, range);
+  while (fcntl(file.fd, F_OFD_GETLK, &lock) != 0) {
+    if (errno != EINTR) return DosErrorFromErrno(errno, DosOp::Lock);
+  }
+  held = lock.l_type != F_UNLCK;
+  return DosError::Ok;
+}
+
 DosError DosUnlock(DosFile& file, DosLockRange range) {
   if (!DosIsOpen(file)) return DosError::FileNotOpen;
   struct flock lock = Described(DosLockKind::Shared, range);

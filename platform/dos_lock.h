@@ -27,6 +27,9 @@ struct DosLockRange {
 // signal cut the wait short before it was (DosStartLockWakeUps sends one now and then), or another
 // code when the file cannot be locked.
 [[nodiscard]] DosError DosWaitLock(DosFile& file, DosLockKind kind, DosLockRange range);
+// Sets `held` when another open file holds a lock on any byte of the range; takes nothing
+// (F_OFD_GETLK), so a program can look whether another one is still at work.
+[[nodiscard]] DosError DosLockHeldElsewhere(DosFile& file, DosLockRange range, bool& held);
 // Lets go of the range; the file stays open.
 [[nodiscard]] DosError DosUnlock(DosFile& file, DosLockRange range);
 // Makes the open file, and with it its locks, pass to the programs started from now on: a

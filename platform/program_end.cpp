@@ -32,7 +32,7 @@ extern "C" const ElfW(Ehdr) __ehdr_start;
 // it: for a position-independent image (static or not) the distance from its load address;
 // for a fixed-address image the address itself. Every caller of RunError is in the
 // executable: the libraries of the programs are static.
-uint32_t CodeLocation(void* returnAddress) {
+uint32_t CodeLocation(const void* returnAddress) {
   const auto call = reinterpret_cast<uintptr_t>(returnAddress) - 1;
   if (__ehdr_start.e_type == ET_EXEC) return static_cast<uint32_t>(call);
   return static_cast<uint32_t>(call - reinterpret_cast<uintptr_t>(&__ehdr_start));
@@ -89,6 +89,15 @@ __attribute__((noinline)) void RunError(DosError code) {
 
 __attribute__((noinline)) void CheckIo(DosError code) {
   if (code != DosError::Ok) RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
+}
+
+__attribute__((noinline)) IoResult WithCallSite(DosError code) {
+  if (code == DosError::Ok) return {};
+  return IoResult{code, __builtin_return_address(0)};
+}
+
+void CheckIo(IoResult result) {
+  if (result.Failed()) RunErrorAt(result.code, CodeLocation(result.site));
 }
 
 void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location) {

@@ -99,10 +99,24 @@ bool FollowResize() {
   return true;
 }
 
+void (*SizeNoticeLeave)() = nullptr;
+
+bool LeavesSizeNotice(const KeyEvent& key) {
+  return key.code == 'q' || key.code == 'Q' || key.code == 27 || key.code == 3;
+}
+
 // While only the size notice shows, a key typed would act on a screen nobody sees: it is
-// dropped, not held for later. Ctrl-Break is no key and still ends the program.
+// dropped, not held for later, but for the keys that leave, which the notice names.
+// Ctrl-Break is no key and still ends the program.
 void DropKeysWhileTooSmall() {
-  if (Io.terminal && RenderShowsSizeNotice()) Io.head = Io.count = 0;
+  if (!Io.terminal || !RenderShowsSizeNotice()) return;
+  for (size_t i = 0; SizeNoticeLeave != nullptr && i < Io.count; ++i) {
+    if (LeavesSizeNotice(Io.queue[(Io.head + i) % kQueueSize])) {
+      Io.head = Io.count = 0;
+      SizeNoticeLeave();
+    }
+  }
+  Io.head = Io.count = 0;
 }
 
 void Render() {
@@ -173,6 +187,10 @@ bool ConsoleIoBreakPending() {
   Io.lastPollNs = now;
   ReadTerminal(0);
   return BreakSeen();
+}
+
+void SetSizeNoticeLeave(void (*leave)()) {
+  SizeNoticeLeave = leave;
 }
 
 bool ConsoleIoHasTerminal() {

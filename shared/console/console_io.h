@@ -26,6 +26,10 @@ bool ConsoleIoHasTerminal();
 // When `host` is the terminal the console draws on, lets it go, as TORVIK_CONSOLE=none would
 // have: nothing of the screen is drawn there from then on, and no key is read from it.
 void ConsoleIoLeaveTerminalShared(const char* host);
+// The way out while only the size notice shows (a terminal below what the screen needs):
+// `leave` is called when q, Esc or Ctrl-C is typed then, and ends the program as the program
+// chooses. Without one those keys are dropped as every other key is.
+void SetSizeNoticeLeave(void (*leave)());
 // Drops every key waiting.
 void ConsoleIoDiscardKeys();
 // Brings the terminal up to date from the model (before a child program starts, for one).

@@ -156,7 +156,7 @@ void DrawSizeNotice(Output& out) {
   out.Number(OnScreen.columns);
   out.Text(" columns and ");
   out.Number(OnScreen.rows);
-  out.Text(" rows.\r\nMake it larger to carry on.");
+  out.Text(" rows.\r\nMake it larger to carry on,\r\nor press q, Esc or Ctrl-C to leave.");
   OnScreen.attr = -1;
   OnScreen.cursorColumn = OnScreen.cursorRow = 0;
   OnScreen.valid = true;

@@ -75,9 +75,18 @@ void StartLine(ErrorLine& line, std::string_view file) {
   }
 }
 
+// NoteBeforeRunError's line, "FILE: CAUSE"; empty when none is set.
+CountedString<250> RunErrorNote;
+
 // The run-time error report, copied: the file the failed operation worked on, the cause in
 // words, and the report line itself.
 void CopyRunError(DosError code, const char* report) {
+  if (!RunErrorNote.Empty()) {
+    ErrorLine note;
+    StartLine(note, {});
+    note.PutScreenText(RunErrorNote.View());
+    note.Write(SystemLogLevel::Warning);
+  }
   const std::string_view file = LastDosName();
   ErrorLine line;
   StartLine(line, file);
@@ -109,6 +118,11 @@ void ShowWarning(std::initializer_list<std::string_view> screenText, std::string
   StartLine(line, file);
   for (const std::string_view piece : cause) line.PutText(piece);
   line.Write(SystemLogLevel::Warning);
+}
+
+void NoteBeforeRunError(std::initializer_list<std::string_view> line) {
+  RunErrorNote.Clear();
+  for (const std::string_view piece : line) RunErrorNote.Append(piece);
 }
 
 void NoteChildOutput(std::string_view text) {

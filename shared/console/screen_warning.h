@@ -24,6 +24,12 @@ void SendWarningsToSystemLog(const char* program);
 void ShowWarning(std::initializer_list<std::string_view> screenText, std::string_view file,
                  std::initializer_list<std::string_view> cause, bool bell = false);
 
+// A line that goes before the copies of a run-time error report while it is set, for a
+// failure after something done that the report alone would hide (a delivery made whose log
+// line then fails): its pieces, "FILE: CAUSE", go the same ways as a warning's. No pieces
+// forget it.
+void NoteBeforeRunError(std::initializer_list<std::string_view> line);
+
 // The last line a child program printed on the screen (its output passes through here): a
 // failure's cause is often in the child's own words. Empty when it printed nothing.
 void NoteChildOutput(std::string_view text);

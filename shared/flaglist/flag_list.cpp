@@ -91,29 +91,47 @@ DosError RecordFault(const DosFile& file, DosOp op, bool* half) {
   return *half ? DosError::Ok : fault;
 }
 
-// The next record of the list into FlagBuffer, from the read-ahead block, which is filled
-// again (behind the piece of a record left in it) when it holds no whole record.
+// Fills the read-ahead block again, behind the piece of a record left in it, when it holds no
+// whole record.
+DosError FillReadAhead() {
+  if (Waiting(ReadAhead) >= kFlagRecordSize) return DosError::Ok;
+  const size_t left = Waiting(ReadAhead);
+  std::memmove(ReadAhead.bytes, ReadAhead.bytes + ReadAhead.start, left);
+  ReadAhead.start = 0;
+  ReadAhead.end = left;
+  size_t got = 0;
+  const DosError code = DosRead(FlagList, ReadAhead.bytes + left, kBlockBytes - left, &got);
+  if (code != DosError::Ok) return code;
+  ReadAhead.end += got;
+  ListPosition += static_cast<int64_t>(got);
+  return DosError::Ok;
+}
+
+// The next record of the list into FlagBuffer, from the read-ahead block.
 DosError ReadRecord() {
   if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
   bool half = false;
   const DosError fault = RecordFault(FlagList, DosOp::Read, &half);
   if (fault != DosError::Ok) return fault;
-  if (Waiting(ReadAhead) < kFlagRecordSize) {
-    const size_t left = Waiting(ReadAhead);
-    std::memmove(ReadAhead.bytes, ReadAhead.bytes + ReadAhead.start, left);
-    ReadAhead.start = 0;
-    ReadAhead.end = left;
-    size_t got = 0;
-    const DosError code = DosRead(FlagList, ReadAhead.bytes + left, kBlockBytes - left, &got);
-    if (code != DosError::Ok) return code;
-    ReadAhead.end += got;
-    ListPosition += static_cast<int64_t>(got);
-  }
+  const DosError code = FillReadAhead();
+  if (code != DosError::Ok) return code;
   size_t take = Waiting(ReadAhead) < kFlagRecordSize ? Waiting(ReadAhead) : kFlagRecordSize;
   if (half && take > kFlagRecordSize / 2) take = kFlagRecordSize / 2;
   std::memcpy(static_cast<void*>(&FlagBuffer), ReadAhead.bytes + ReadAhead.start, take);
   ReadAhead.start += take;
   return take == kFlagRecordSize ? DosError::Ok : DosError::ShortRead;
+}
+
+DosError NextRecords(size_t most, const unsigned char** records, size_t* count) {
+  *count = 0;
+  if (!DosIsOpen(FlagList)) return DosError::FileNotOpen;
+  const DosError code = FillReadAhead();
+  if (code != DosError::Ok) return code;
+  const size_t whole = Waiting(ReadAhead) / kFlagRecordSize;
+  *count = whole < most ? whole : most;
+  *records = ReadAhead.bytes + ReadAhead.start;
+  ReadAhead.start += *count * kFlagRecordSize;
+  return DosError::Ok;
 }
 
 }  // namespace flag_list_detail

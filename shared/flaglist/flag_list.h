@@ -62,6 +62,12 @@ using FlagKeepRule = bool (*)(const FlagRecord& record, const void* key);
 // TORVIK.NEW is flushed to the disk and then takes the place of TORVIK.LST in one step, so
 // TORVIK.LST is never missing; the old list stays as TORVIK.BAK.
 [[nodiscard]] DosError CompactFlagList(FlagKeepRule keep, const void* key);
+// The same in one pass for a caller that removes records only when the list still holds any
+// the rule rejects: `removed` says whether it did. When the rule rejects none, nothing is
+// replaced (TORVIK.LST and TORVIK.BAK stay as they were, no TORVIK.NEW is left); otherwise the
+// old backup goes only after the copy, and the rest is as CompactFlagList.
+[[nodiscard]] DosError CompactFlagListWhenRemoving(FlagKeepRule keep, const void* key,
+                                                   bool& removed);
 
 // Adds records at the end of the list in one step, for records that go in all together or not
 // at all: the list is copied to TORVIK.NEW, the records added follow it there, and TORVIK.NEW,

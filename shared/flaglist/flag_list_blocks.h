@@ -31,5 +31,10 @@ inline size_t Waiting(const RecordBlock& block) {
 DosError RecordFault(const DosFile& file, DosOp op, bool* half);
 // The next record of the open list into FlagBuffer; a short record is 100.
 DosError ReadRecord();
+// The next whole records of the open list, at most `most`, as they lie in the read-ahead block:
+// `*records` points at the first, `*count` says how many (0 at the end of the file or before a
+// piece of a record, which ReadRecord then reports). For a copy that asks the fault table
+// once, not once per record.
+DosError NextRecords(size_t most, const unsigned char** records, size_t* count);
 
 }  // namespace flag_list_detail

@@ -1,20 +1,16 @@
 #include "shared/flaglist/flag_list_lock.h"
 
-#include <cstdint>
-
 #include "platform/dos_clock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
 #include "shared/flaglist/flag_list_lock_state.h"
+#include "shared/flaglist/lock_wait.h"
 
-// The list lock's file stays closed to the children; the delivery locks' file passes to them.
+// The list lock's file stays closed to the children.
 namespace flag_list_lock_state {
 DosFile ListLockFile;
-DosFile DeliveryLockFile;
 int Depth = 0;
-bool CallerHeld = false;
-bool PacketHeld = false;
 }  // namespace flag_list_lock_state
 
 using namespace flag_list_lock_state;
@@ -26,36 +22,14 @@ namespace {
 constexpr long long kNoticeAfterMilliseconds = 500;
 constexpr int kWakeUpMilliseconds = 100;
 
-// Where the locks lie in TORVIK.LCK, which itself stays empty: the list lock at byte 0, then
-// one region of bytes for callers and one for packets. A name's byte is its hash within its
-// region; a collision only makes two callers (or packets) wait for each other.
+// The list lock's byte in TORVIK.LCK, which itself stays empty; the delivery locks lie after it
+// (delivery_locks.cpp).
 constexpr DosLockRange kListRange{0, 1};
-constexpr int64_t kSlots = int64_t{1} << 20;
-constexpr int64_t kCallerRegion = kSlots;
-constexpr int64_t kPacketRegion = 2 * kSlots;
 
 // The kind the list lock is held as, while Depth > 0.
 DosLockKind HeldKind = DosLockKind::Exclusive;
-DosLockRange CallerRange;
-DosLockRange PacketRange;
 void (*WaitNotice)() = nullptr;
 void (*WaitCheck)() = nullptr;
-
-DosError OpenLockFile(DosFile& file, DosAccess access) {
-  DosError code = DosOpen(file, kFlagListLockName, access);
-  if (code == DosError::FileNotFound) code = DosCreate(file, kFlagListLockName);
-  return code;
-}
-
-// A byte of `region` chosen by `key` (FNV-1a).
-DosLockRange SlotFor(int64_t region, std::string_view key) {
-  uint64_t hash = 14695981039346656037ULL;
-  for (const char ch : key) {
-    hash ^= static_cast<unsigned char>(ch);
-    hash *= 1099511628211ULL;
-  }
-  return DosLockRange{region + static_cast<int64_t>(hash % static_cast<uint64_t>(kSlots)), 1};
-}
 
 // One more look while a wait goes on: the notice once the wait has lasted half a second by the
 // clock, and the program's wait check (its Ctrl-Break) every time.
@@ -65,33 +39,6 @@ void LookWhileWaiting(long long start, bool& noticed) {
     if (WaitNotice) WaitNotice();
   }
   if (WaitCheck) WaitCheck();
-}
-
-// Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
-// few times a second for the notice and the wait check. On a network share the wait tries
-// again after a pause instead (DosOnNetworkShare says why), from 2 ms up to 50 ms between
-// tries.
-DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
-  DosError code = DosTryLock(file, kind, range);
-  if (code != DosError::LockViolation) return code;
-  const long long start = DosSteadyMilliseconds();
-  bool noticed = false;
-  if (DosOnNetworkShare(file)) {
-    for (int pause = 2; code == DosError::LockViolation; pause = pause < 25 ? pause * 2 : 50) {
-      LookWhileWaiting(start, noticed);
-      DosPause(pause);
-      code = DosTryLock(file, kind, range);
-    }
-    return code;
-  }
-  DosStartLockWakeUps(kWakeUpMilliseconds);
-  for (;;) {
-    code = DosWaitLock(file, kind, range);
-    if (code != DosError::LockViolation) break;
-    LookWhileWaiting(start, noticed);
-  }
-  DosStopLockWakeUps();
-  return code;
 }
 
 // The one place the list lock is taken, shared or not. A nested call asks for the kind already
@@ -122,25 +69,40 @@ DosError TakeListLock(DosLockKind kind) {
   return DosError::Ok;
 }
 
-DosError HoldDeliveryRange(DosLockRange range) {
-  if (!DosIsOpen(DeliveryLockFile)) {
-    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
-    if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
-    if (code != DosError::Ok) {
-      if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
-      return code;
-    }
-  }
-  return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
-}
-
-DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
-  // Closing the file's only descriptor drops every lock on it.
-  if (!othersHeld) return DosClose(DeliveryLockFile);
-  return DosUnlock(DeliveryLockFile, range);
-}
-
 }  // namespace
+
+DosError OpenLockFile(DosFile& file, DosAccess access) {
+  DosError code = DosOpen(file, kFlagListLockName, access);
+  if (code == DosError::FileNotFound) code = DosCreate(file, kFlagListLockName);
+  return code;
+}
+
+// Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
+// few times a second for the notice and the wait check. On a network share the wait tries
+// again after a pause instead (DosOnNetworkShare says why), from 2 ms up to 50 ms between
+// tries.
+DosError WaitForLock(DosFile& file, DosLockKind kind, DosLockRange range) {
+  DosError code = DosTryLock(file, kind, range);
+  if (code != DosError::LockViolation) return code;
+  const long long start = DosSteadyMilliseconds();
+  bool noticed = false;
+  if (DosOnNetworkShare(file)) {
+    for (int pause = 2; code == DosError::LockViolation; pause = pause < 25 ? pause * 2 : 50) {
+      LookWhileWaiting(start, noticed);
+      DosPause(pause);
+      code = DosTryLock(file, kind, range);
+    }
+    return code;
+  }
+  DosStartLockWakeUps(kWakeUpMilliseconds);
+  for (;;) {
+    code = DosWaitLock(file, kind, range);
+    if (code != DosError::LockViolation) break;
+    LookWhileWaiting(start, noticed);
+  }
+  DosStopLockWakeUps();
+  return code;
+}
 
 DosError LockFlagList() {
   return TakeListLock(DosLockKind::Exclusive);
@@ -162,32 +124,6 @@ void SetFlagListWaitNotice(void (*notice)()) {
 
 void SetFlagListWaitCheck(void (*check)()) {
   WaitCheck = check;
-}
-
-DosError LockCallerDeliveries(std::string_view callerKey) {
-  CallerRange = SlotFor(kCallerRegion, callerKey);
-  const DosError code = HoldDeliveryRange(CallerRange);
-  CallerHeld = code == DosError::Ok;
-  return code;
-}
-
-DosError UnlockCallerDeliveries() {
-  if (!CallerHeld) return DosError::Ok;
-  CallerHeld = false;
-  return LetGoOfDeliveryRange(CallerRange, PacketHeld);
-}
-
-DosError LockPacket(std::string_view packetKey) {
-  PacketRange = SlotFor(kPacketRegion, packetKey);
-  const DosError code = HoldDeliveryRange(PacketRange);
-  PacketHeld = code == DosError::Ok;
-  return code;
-}
-
-DosError UnlockPacket() {
-  if (!PacketHeld) return DosError::Ok;
-  PacketHeld = false;
-  return LetGoOfDeliveryRange(PacketRange, CallerHeld);
 }
 
 bool FlagListLocked() {

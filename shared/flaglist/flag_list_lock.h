@@ -1,12 +1,11 @@
 // The locks our programs take on TORVIK.LCK in the working directory, on every node, so that
 // several doors and the manager can work on one board at once: byte ranges of the one file
 // (advisory, open-file-description locks), dropped by the kernel when their holder ends in any
-// way. What each lock covers, who holds it and for how long, the fixed order they are taken in
-// (caller, packet, list) and what a crash or a kill leaves are worded once, for sysops and for
-// us, in docs/concurrency.md; change that page with the locks.
+// way. The caller's and the packet's locks are in delivery_locks.h. What each lock covers, who
+// holds it and for how long, the fixed order they are taken in (caller, packet, list) and what a
+// crash or a kill leaves are worded once, for sysops and for us, in docs/concurrency.md; change
+// that page with the locks.
 #pragma once
-
-#include <string_view>
 
 #include "platform/dos_error.h"
 
@@ -31,15 +30,6 @@ void SetFlagListWaitNotice(void (*notice)());
 // What the program checks while it waits: the programs pass their console's Ctrl-Break check,
 // which ends the program. nullptr checks nothing.
 void SetFlagListWaitCheck(void (*check)());
-
-// Blocks until this program holds the delivery lock of the caller `callerKey`, waiting as for
-// the list lock. A failure to open or lock TORVIK.LCK is returned as its DOS code.
-[[nodiscard]] DosError LockCallerDeliveries(std::string_view callerKey);
-[[nodiscard]] DosError UnlockCallerDeliveries();
-// Blocks until this program holds the lock of the packet whose identity is `packetKey` (its
-// folder and name, spelt the same way by every program). Needs the caller's lock held.
-[[nodiscard]] DosError LockPacket(std::string_view packetKey);
-[[nodiscard]] DosError UnlockPacket();
 
 // True while this program holds the list lock.
 bool FlagListLocked();

@@ -1,5 +1,6 @@
-// What the locks of flag_list_lock.cpp hold, open to the tests' seam that drops them as the
-// end of a real program would (tests/seams/flag_list_lock_seam.cpp). Nothing else reads it.
+// What the locks of flag_list_lock.cpp and delivery_locks.cpp hold, open to the tests' seam that
+// drops them as the end of a real program would (tests/seams/flag_list_lock_seam.cpp). Nothing else
+// reads it.
 #pragma once
 
 #include "platform/dos_file.h"

@@ -3,6 +3,7 @@
 // Both copy whole records a block at a time and replace TORVIK.LST in one rename.
 #include <cstring>
 
+#include "platform/dos_fault.h"
 #include "platform/dos_file.h"
 #include "platform/shared_mode.h"
 #include "shared/flaglist/flag_list.h"
@@ -60,24 +61,55 @@ DosError EndAfterFailure(DosError code) {
   return code;
 }
 
+// The records of the open list that `keep` keeps (every one without a rule) join the gathered
+// ones, a run of the read-ahead block at a time: with no fault armed, the table is asked once
+// for the whole copy, not once per record. Each record still passes through FlagBuffer.
+DosError GatherKeptRecords(int64_t count, FlagKeepRule keep, const void* key, int64_t& kept) {
+  for (int64_t i = 0; i < count;) {
+    const unsigned char* run = nullptr;
+    size_t records = 0;
+    DosError code = NextRecords(static_cast<size_t>(count - i), &run, &records);
+    if (code != DosError::Ok) return code;
+    if (records == 0) return ReadRecord();  // a piece of a record: its own failure
+    for (size_t r = 0; r < records; ++r, run += kFlagRecordSize) {
+      std::memcpy(static_cast<void*>(&FlagBuffer), run, kFlagRecordSize);
+      if (keep != nullptr && !keep(FlagBuffer, key)) continue;
+      ++kept;
+      std::memcpy(Gathered.bytes + Gathered.end, run, kFlagRecordSize);
+      Gathered.end += kFlagRecordSize;
+      if (Gathered.end + kFlagRecordSize > kBlockBytes) code = WriteGathered();
+      if (code != DosError::Ok) return code;
+    }
+    i += static_cast<int64_t>(records);
+  }
+  return DosError::Ok;
+}
+
 // Creates TORVIK.NEW (emptying what an interrupted rewrite left there) and copies into it the
-// records of the open list that `keep` keeps, every one without a rule. The count of whole
-// records is taken once, so the copy reads exactly the records present now, and is not cut to
-// 16 bits, so a longer list made elsewhere loses none. Records go over unchanged, all 71
-// bytes, in their order, a block at a time; on a failure the records gathered so far are
-// written first, so TORVIK.NEW holds every copied record before the failed one.
-DosError CopyIntoNewList(FlagKeepRule keep, const void* key) {
+// records of the open list that `keep` keeps, every one without a rule; `kept` says how many.
+// The count of whole records is taken once, so the copy reads exactly the records present now,
+// and is not cut to 16 bits, so a longer list made elsewhere loses none. Records go over
+// unchanged, all 71 bytes, in their order, a block at a time; on a failure the records
+// gathered so far are written first, so TORVIK.NEW holds every copied record before the
+// failed one. With a fault armed (the tests), each record asks the table on its own.
+DosError CopyIntoNewList(FlagKeepRule keep, const void* key, int64_t& count, int64_t& kept) {
   Gathered.start = Gathered.end = 0;
+  kept = count = 0;
   DosError code = DosCreate(NewFlagList, kFlagListNewName);
   if (code != DosError::Ok) return EndAfterFailure(code);
   // The new list takes the old one's place: it keeps what the group may do with it.
   DosTakeModeAndGroup(NewFlagList, kFlagListName);
   NewFlagList.faultsByRecord = true;
-  int64_t count = 0;
   code = CountWholeFlags(count);
+  if (code == DosError::Ok && !DosFaultSeamArmed()) {
+    code = GatherKeptRecords(count, keep, key, kept);
+    return code != DosError::Ok ? EndAfterFailure(code) : DosError::Ok;
+  }
   for (int64_t i = 0; code == DosError::Ok && i < count; ++i) {
     code = ReadRecord();
-    if (code == DosError::Ok && (keep == nullptr || keep(FlagBuffer, key))) code = GatherRecord();
+    if (code != DosError::Ok || (keep != nullptr && !keep(FlagBuffer, key))) continue;
+    ++kept;
+    code = GatherRecord();
   }
   return code != DosError::Ok ? EndAfterFailure(code) : DosError::Ok;
 }
@@ -124,16 +156,44 @@ DosError CompactFlagList(FlagKeepRule keep, const void* key) {
   DosError code = OpenFlagList();
   if (code != DosError::Ok) return code;
   (void)DosErase(kFlagListBackupName);  // missing or staying: the link decides
-  code = CopyIntoNewList(keep, key);
+  int64_t count = 0;
+  int64_t kept = 0;
+  code = CopyIntoNewList(keep, key, count, kept);
   if (code == DosError::Ok) code = CloseNewList();
   return code != DosError::Ok ? code : PutNewListInPlace(true);
+}
+
+// The same steps in one pass over the list, for a caller that removes records only when there
+// are any: the copy itself finds whether the rule rejects one. When it rejects none, TORVIK.NEW
+// is given up (closed and erased) and TORVIK.LST and TORVIK.BAK stay as they were; otherwise
+// TORVIK.BAK is erased after the copy, not before, and the compaction goes on as above.
+DosError CompactFlagListWhenRemoving(FlagKeepRule keep, const void* key, bool& removed) {
+  removed = false;
+  DosError code = OpenFlagList();
+  if (code != DosError::Ok) return code;
+  int64_t count = 0;
+  int64_t kept = 0;
+  code = CopyIntoNewList(keep, key, count, kept);
+  if (code != DosError::Ok) return code;
+  if (kept == count) {
+    code = AbandonFlagListAddition();
+    const DosError erased = DosErase(kFlagListNewName);
+    return code != DosError::Ok ? code : erased;
+  }
+  removed = true;
+  code = CloseNewList();
+  if (code != DosError::Ok) return code;
+  (void)DosErase(kFlagListBackupName);  // missing or staying: the link decides
+  return PutNewListInPlace(true);
 }
 
 DosError StartFlagListAddition() {
   // The copy passes every record through FlagBuffer. What it held is put back, so the records
   // added keep the bytes past their lengths that an append in place would write.
   const FlagRecord held = FlagBuffer;
-  const DosError code = CopyIntoNewList(nullptr, nullptr);
+  int64_t count = 0;
+  int64_t kept = 0;
+  const DosError code = CopyIntoNewList(nullptr, nullptr, count, kept);
   FlagBuffer = held;
   return code;
 }

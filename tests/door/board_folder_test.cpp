@@ -68,7 +68,10 @@ TEST_P(BoardFolders, WorkInTheBoardAndNameTheWrongFolder) {
   const BoardCase& c = GetParam();
   if (c.arrange) c.arrange();
   std::vector<std::string> env = DoorEnvironment(pty.SlavePath());
-  for (const std::string& variable : c.variables) env.push_back(WithRoot(variable, dir.path()));
+  for (const std::string& variable : c.variables) {
+    const size_t equals = variable.find('=');
+    SetVariable(env, variable.substr(0, equals), WithRoot(variable.substr(equals + 1), dir.path()));
+  }
   std::vector<std::string> command = {c.door ? WithSeams("flagdoor") : ToolPath("flagmgr")};
   for (const std::string& arg : c.args) command.push_back(WithRoot(arg, dir.path()));
 
@@ -142,6 +145,30 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   "",
                   Delivered},
+        // A port that is no device writes into the node's folder, as its drop file lies there.
+        BoardCase{"door_port_file_in_node",
+                  true,
+                  {"--board", "../board", "--node", "../node"},
+                  {"TORVIK_COM1=CALLER.TXT"},
+                  [] { WriteFileBytes("node/CALLER.TXT", ""); },
+                  0,
+                  "",
+                  [](const ToolRun& run) {
+                    Delivered(run);
+                    EXPECT_EQ(ReadFileBytes("node/CALLER.TXT"), kOpening + kFound + kClosing);
+                    EXPECT_FALSE(FileExists("board/CALLER.TXT"));
+                  }},
+        // A door entry's mistake: refused, and told where the board's log of the door may
+        // not reach.
+        BoardCase{"door_unknown_option",
+                  true,
+                  {"--board", "../board", "--chek"},
+                  {},
+                  nullptr,
+                  2,
+                  "flagdoor: unknown option --chek: nothing was done \\(flagdoor --help lists "
+                  "the options\\)\n",
+                  BoardUntouched},
         BoardCase{"door_board_missing",
                   true,
                   {"--board", "@/nowhere", "--node", "../node"},

@@ -33,7 +33,7 @@ TEST_P(ReadConfigurationCases, SetsTheThreeValues) {
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
 
   EXPECT_EQ(PacketName.View(), c.packet);
   EXPECT_EQ(CallerName.View(), c.caller);
@@ -101,13 +101,10 @@ TEST_P(ReadConfigurationMissing, HaltsWithItsMessageAndABell) {
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  try {
-    ReadConfiguration();
-    FAIL() << "the door went on";
-  } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, 0);
-    EXPECT_FALSE(end.runError);
-  }
+  // A halt, not a run-time error: the run ends with status 0.
+  const ConfigurationRead read = ReadConfiguration();
+  EXPECT_TRUE(read.halted) << "the door went on";
+  EXPECT_FALSE(read.io.Failed());
   const std::vector<std::string> rows = ScreenRows();
   EXPECT_EQ(rows[0], c.message);
   EXPECT_EQ(rows[1], "");

@@ -53,21 +53,21 @@ class WriteDeliveryLogTest : public ::testing::Test {
 };
 
 TEST_F(WriteDeliveryLogTest, CreatesTheLogThenAppends) {
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog().Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), line);
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog().Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), line + line);
 }
 
 TEST_F(WriteDeliveryLogTest, NewLineTakesThePlaceOfAnEndOfFileMark) {
   WriteFileBytes("torvik.LOG", "old line\r\n\x1aleft over");
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog().Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), "old line\r\n" + line);
 }
 
 TEST_F(WriteDeliveryLogTest, LogFoundUnderAnotherCaseIsAppendedTo) {
   WriteFileBytes("TORVIK.LOG", "old line\r\n");
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog().Failed());
   EXPECT_EQ(ReadFileBytes("TORVIK.LOG"), "old line\r\n" + line);
   EXPECT_FALSE(FileExists("torvik.LOG"));
 }
@@ -75,13 +75,10 @@ TEST_F(WriteDeliveryLogTest, LogFoundUnderAnotherCaseIsAppendedTo) {
 TEST_F(WriteDeliveryLogTest, ReadOnlyLogIsRunTimeErrorFive) {
   WriteFileBytes("torvik.LOG", "old line\r\n");
   MakeReadOnly("torvik.LOG");
-  try {
-    WriteDeliveryLog();
-    FAIL() << "the write went through";
-  } catch (const ProgramEnded& end) {
-    EXPECT_TRUE(end.runError);
-    EXPECT_EQ(end.status, 5);
-  }
+  // Returned with its place, for the run to end on with the run-time error report.
+  const IoResult written = WriteDeliveryLog();
+  EXPECT_EQ(DosErrorNumber(written.code), 5);
+  EXPECT_NE(written.site, nullptr);
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), "old line\r\n");
 }
 

@@ -101,6 +101,30 @@ TEST_F(DoorProgramTest, AWaitForTheListReachesStandardErrorOnce) {
   EXPECT_TRUE(ReadFlags().empty());
 }
 
+// A delivery made (packet flushed, flags cleared) whose log line then finds the disk full ends
+// with the run-time error report, as any failure of the log; standard error says first that
+// the file was delivered, so that the status is not read as a door that did nothing.
+TEST_F(DoorProgramTest, ALogLineThatFailsAfterTheDeliverySaysTheFileWasDelivered) {
+  WriteFileBytes("A.TXT", "a");
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}});
+  WriteFileBytes("torvik.LOG", std::string(512, 'x'));  // the file size limit below, reached
+
+  const ToolRun run = RunToolInEnvironment(
+      "/bin/sh", {"-c", "ulimit -f 1; exec \"$0\"", WithSeams("flagdoor")}, env);
+
+  EXPECT_EQ(run.status, 101);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("Runtime error 101 at [0-9A-F:]{9}\\.")))
+      << run.out;
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("flagdoor: A\\.TXT: delivered to JOHN DOE \\(the packet holds it\\); "
+                          "the failure below came after\n"
+                          "flagdoor: torvik\\.LOG: disk full \\(Runtime error 101 at "
+                          "[0-9A-F:]{9}\\.\\)\n")))
+      << run.err;
+  EXPECT_EQ(PacketEntries(kPacket), std::vector<std::string>{"A.TXT"});
+  EXPECT_TRUE(ReadFlags().empty());
+}
+
 const std::string kNoZip = TORVIK_BIN_DIR;  // finds pkzip, but no zip
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFileBytes("torvik.LOG", "");
                       MakeReadOnly("torvik.LOG");
                     },
+                    "flagdoor: A\\.TXT: delivered to JOHN DOE \\(the packet holds it\\); the "
+                    "failure below came after\n"
                     "flagdoor: torvik\\.LOG: read-only \\(Runtime error 005 at "
                     "[0-9A-F]{4}:[0-9A-F]{4}\\.\\)\n"},
         // Standard error is the caller's line: the lines would land among the notices.

@@ -80,7 +80,7 @@ TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
 
   EXPECT_EQ(CallerName.View(), c.caller);
   EXPECT_EQ(PortName.View(), c.port);
@@ -144,7 +144,7 @@ TEST(DropFileChoice, APlaceholderValueThatCouldLeaveTheFolderNamesNoPacket) {
   PacketOption = "Q{node}";
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
   PacketOption = {};
   EXPECT_FALSE(PacketNameWhole);
 }
@@ -158,7 +158,7 @@ TEST(DropFileChoice, SfDoorsAndVeldraWinWhereTheyAre) {
   PacketOption = "FROMOPTION";
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
   PacketOption = {};
   EXPECT_EQ(CallerName.View(), "OLD STYLE");
   EXPECT_EQ(PortName.View(), "COM2");
@@ -174,11 +174,11 @@ TEST(DropFileChoice, ADropFileOfAnotherNameIsTakenByItsFirstLine) {
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
   DropFileOption = "node2.sys";
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
   EXPECT_EQ(CallerName.View(), "MARY");
   EXPECT_EQ(PortName.View(), "COM2");
   DropFileOption = "door32_7.sys";
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
   DropFileOption = {};
   EXPECT_EQ(CallerName.View(), "JDOE");
   EXPECT_EQ(CallerSocket, 9);

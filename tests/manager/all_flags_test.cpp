@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "platform/dos_error.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"

@@ -475,3 +475,39 @@ TEST_F(CommandWords, AFileSizeLimitIsAFullDiskAndTheGroupIsTakenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// flagmgr run with `words` in the working directory mounted read-only (a mount namespace of
+// its own, so that nothing outside sees it); status -1 when this machine allows no such mount.
+ToolRun FlagmgrOnReadOnlyBoard(const std::string& words) {
+  const std::string folder = std::filesystem::current_path().string();
+  return RunTool(
+      "/usr/bin/unshare",
+      {"--mount", "/bin/sh", "-c",
+       "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" || exit 99\n"
+       "cd \"$0\" && exec \"$1\" " +
+           words,
+       folder, ToolPath("flagmgr")});
+}
+
+// A board mounted read-only has no writer to wait for and takes no lock file: list reads it
+// without the lock, with or without a TORVIK.LCK there; a change is refused.
+TEST_F(CommandWords, ListReadsABoardOnAReadOnlyFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount the board read-only";
+  WriteFlagList({{"JOHN DOE", "A.TXT", "NO"}, {"MARY", "B.TXT", "YES"}});
+  for (const bool lockFile : {false, true}) {
+    if (lockFile) WriteFileBytes("TORVIK.LCK", "");
+    const ToolRun list = FlagmgrOnReadOnlyBoard("list");
+    if (list.status == 99) GTEST_SKIP() << "no read-only bind mount here: " << list.err;
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "JOHN DOE\tNO\tA.TXT\nMARY\tYES\tB.TXT\n") << lockFile;
+    EXPECT_EQ(list.err, "") << lockFile;
+    const ToolRun add = FlagmgrOnReadOnlyBoard("clear mary");
+    EXPECT_EQ(add.status, 1) << lockFile;
+    EXPECT_NE(add.err.find("write-protected"), std::string::npos) << add.err;
+  }
+  EXPECT_EQ(ReadFlags().size(), 2u);
+}
+
+}  // namespace

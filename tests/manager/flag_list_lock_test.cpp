@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "shared/flaglist/flag_list.h"
 #include "shared/screens/flag_list_wait.h"
 #include "tests/manager/menu_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/group_files_fixture.h"
 #include "tests/manager/menu_test_support.h"

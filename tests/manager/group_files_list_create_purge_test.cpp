@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "tests/manager/group_files_fixture.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/seams/dos_fault_table.h"

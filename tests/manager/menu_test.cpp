@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "tests/manager/menu_rows.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/temp_dir.h"

@@ -207,15 +207,25 @@ long BytesRead(const std::string& process) {
   return bytes;
 }
 
+TmuxOptions OneRowShort(const TempDir& dir) {
+  TmuxOptions options = In(dir.path());
+  options.rows = 24;
+  return options;
+}
+
+// The manager in a terminal one row short of the menu, on a list of one record.
+struct TooSmallManager {
+  TempDir dir;
+  const std::string list = std::string(71, 'R');
+  TmuxSession tmux{(WriteFileBytes("TORVIK.LST", list), ManagerCommand()), OneRowShort(dir)};
+};
+
 // While only the size notice shows, keys are dropped, not held: D and y typed then erase
 // nothing, neither at once nor when the menu appears. Ctrl-Break still ends the program.
 TEST(MenuTmux, KeysTypedWhileTooSmallAreDroppedButCtrlBreakEnds) {
-  TempDir dir;
-  const std::string list(71, 'R');
-  WriteFileBytes("TORVIK.LST", list);
-  TmuxOptions options = In(dir.path());
-  options.rows = 24;
-  TmuxSession tmux(ManagerCommand(), options);
+  TooSmallManager small;
+  TmuxSession& tmux = small.tmux;
+  const std::string& list = small.list;
   ASSERT_TRUE(tmux.ok()) << tmux.error();
   ASSERT_TRUE(tmux.WaitForText("this one has 80 columns and 24 rows."));
   const std::string manager = ProgramInPane(tmux);
@@ -232,6 +242,19 @@ TEST(MenuTmux, KeysTypedWhileTooSmallAreDroppedButCtrlBreakEnds) {
   tmux.SendKeys({"C-\\"});
   EXPECT_EQ(tmux.WaitForExit(), 255);
   EXPECT_EQ(ReadFileBytes("TORVIK.LST"), list);
+}
+
+// The size notice says how to leave, and q, Esc and Ctrl-C do leave there, as Q does from the
+// menu: status 0, the list untouched.
+TEST(MenuTmux, TheSizeNoticeIsLeftByQEscOrCtrlC) {
+  for (const char* key : {"q", "Escape", "C-c"}) {
+    TooSmallManager small;
+    ASSERT_TRUE(small.tmux.ok()) << small.tmux.error();
+    ASSERT_TRUE(small.tmux.WaitForText("or press q, Esc or Ctrl-C to leave.")) << key;
+    small.tmux.SendKeys({key});
+    EXPECT_EQ(small.tmux.WaitForExit(), 0) << key;
+    EXPECT_EQ(ReadFileBytes("TORVIK.LST"), small.list) << key;
+  }
 }
 
 TEST(MenuTmux, NonUtf8LocaleDrawsTheBannerInAscii) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "manager/commands.h"
+#include "manager/menu_commands.h"
 #include "shared/flaglist/flag_list.h"
 #include "tests/manager/menu_test_support.h"
 #include "tests/support/flag_list_file.h"

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +35,7 @@ const Counted kCounted[] = {
 #endif
     {SYS_renameat, "rename", 1}, {SYS_renameat2, "rename", 1}, {SYS_unlinkat, "unlink", 1},
     {SYS_linkat, "link", 3},     {SYS_fsync, "fsync", -1},     {SYS_fdatasync, "fdatasync", -1},
+    {SYS_execve, "exec", 0},     {SYS_execveat, "exec", 1},
 };
 
 const Counted* FindCounted(unsigned long long number) {
@@ -83,7 +85,16 @@ std::string DescriptorPath(const std::string& fdPath) {
   std::vector<char*> argv, envp;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // A leak check at exit (a sanitizer build's) stops the program's threads by ptrace, which
+  // a program that is traced already cannot do: it is left out.
   std::vector<std::string> environment(env);
+  bool asanOptions = false;
+  for (std::string& entry : environment) {
+    if (entry.rfind("ASAN_OPTIONS=", 0) != 0) continue;
+    entry += ":detect_leaks=0";
+    asanOptions = true;
+  }
+  if (!asanOptions) environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const int input = open("/dev/null", O_RDONLY);
@@ -99,8 +110,9 @@ std::string DescriptorPath(const std::string& fdPath) {
 
 class Tracer {
  public:
-  Tracer(int killAt, const std::function<void(const FlushSeen&)>& onFlush, TracedRun& run)
-      : killAt_(killAt), onFlush_(onFlush), run_(run) {}
+  Tracer(int killAt, bool killAll, const std::function<void(const FlushSeen&)>& onFlush,
+         TracedRun& run)
+      : killAt_(killAt), killAll_(killAll), onFlush_(onFlush), run_(run) {}
 
   // Follows every process until the last has ended; returns false when tracing failed.
   bool Follow(pid_t first) {
@@ -110,6 +122,7 @@ class Tracer {
                          PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL;
     if (ptrace(PTRACE_SETOPTIONS, first, nullptr, options) != 0) return false;
     alive_.insert(first);
+    first_ = first;
     Resume(first, 0);
     while (!alive_.empty()) {
       const pid_t pid = waitpid(-1, &status, __WALL);
@@ -156,6 +169,11 @@ class Tracer {
     }
     const Counted* counted = FindCounted(info.entry.nr);
     if (!counted) return false;
+    // The start of the program run itself is not one of its calls.
+    if (pid == first_ && !firstStarted_ && std::string_view(counted->call) == "exec") {
+      firstStarted_ = true;
+      return false;
+    }
     FileOp op{ProcessName(pid), counted->call, {}};
     std::string fdPath;
     if (counted->pathArgument >= 0) {
@@ -167,11 +185,15 @@ class Tracer {
     run_.ops.push_back(op);
     if (static_cast<int>(run_.ops.size()) == killAt_) {
       run_.killed = true;
+      run_.killedAt = op;
       kill(pid, SIGKILL);
+      if (killAll_) {
+        for (const pid_t other : alive_) kill(other, SIGKILL);
+      }
       return true;
     }
     if (!fdPath.empty() && onFlush_) {
-      FlushSeen seen{fdPath, op.path, false};
+      FlushSeen seen{static_cast<int>(run_.ops.size()), fdPath, op.path, false};
       const int fd = open(fdPath.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
       seen.directory = fd >= 0;
       if (fd >= 0) close(fd);
@@ -181,6 +203,9 @@ class Tracer {
   }
 
   int killAt_;
+  bool killAll_;
+  pid_t first_ = -1;
+  bool firstStarted_ = false;
   const std::function<void(const FlushSeen&)>& onFlush_;
   TracedRun& run_;
   std::set<pid_t> alive_;
@@ -198,7 +223,7 @@ bool FileOpTracingWorks() {
 
 TracedRun RunTraced(const std::string& path, const std::vector<std::string>& args,
                     const std::vector<std::string>& env, int killAt,
-                    const std::function<void(const FlushSeen&)>& onFlush) {
+                    const std::function<void(const FlushSeen&)>& onFlush, bool killAll) {
   TracedRun run;
   const int output = memfd_create("traced-output", MFD_CLOEXEC);
   const pid_t pid = fork();
@@ -207,7 +232,7 @@ TracedRun RunTraced(const std::string& path, const std::vector<std::string>& arg
     close(output);
     return run;
   }
-  Tracer tracer(killAt, onFlush, run);
+  Tracer tracer(killAt, killAll, onFlush, run);
   if (!tracer.Follow(pid)) {
     kill(pid, SIGKILL);
     int status = 0;

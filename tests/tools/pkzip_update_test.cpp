@@ -22,7 +22,7 @@ bool Whole(const std::string& archive) {
 }
 
 std::string Where(const std::string& archive, const TracedRun& run) {
-  const FileOp& op = run.ops.back();
+  const FileOp& op = run.killedAt;
   return archive + ": " + op.program + " killed at its " + op.call + " of " + op.path;
 }
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "door/check/node_checks.h"
 #include "door/drop_files.h"
-#include "door/node_checks.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
 #include "platform/tcp_port.h"

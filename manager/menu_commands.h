@@ -1,4 +1,5 @@
-// The manager's main menu and its eight commands.
+// The manager's main menu and its eight commands, one key each (the command words of
+// flagmgr's arguments are command_words.h).
 #pragma once
 
 void MainMenu();

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "door/check/node_checks.h"
 #include "door/delivery_log.h"
-#include "door/node_checks.h"
 #include "platform/board_folder.h"
 #include "platform/counted_string.h"
 #include "platform/dos_failure_words.h"

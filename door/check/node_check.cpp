@@ -1,11 +1,11 @@
 // flagdoor --check: the checks in turn, and the report that counts whether every one passed.
-#include "door/node_check.h"
+#include "door/check/node_check.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "door/node_checks.h"
+#include "door/check/node_checks.h"
 
 namespace {
 

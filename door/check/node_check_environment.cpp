@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/node_checks.h"
+#include "door/check/node_checks.h"
 #include "door/packet_folder.h"
 #include "door/run_command.h"
 #include "platform/counted_string.h"

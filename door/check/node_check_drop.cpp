@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "door/check/node_checks.h"
 #include "door/door_state.h"
 #include "door/drop_files.h"
-#include "door/node_checks.h"
 #include "platform/counted_string.h"
 #include "platform/dos_file.h"
 
@@ -124,8 +124,25 @@ void CheckNodeFolder() {
   Report("OK", "node folder \"%.*s\"", length, NodeFolder.data());
 }
 
+namespace {
+
+// A node file whose name would pass 255 characters inside the node folder fails the check, as
+// it halts the door (or, for the packet, sends nothing): false after the report.
+bool NodeNameFits(std::string_view file, CountedString<255>& name,
+                  const char* outcome = "the door halts at once") {
+  if (NodeFileName(file, name)) return true;
+  const std::string_view why = NodeNameTooLong(file);
+  Report("FAIL", "%.*s: %.*s: %s", static_cast<int>(file.size()), file.data(),
+         static_cast<int>(why.size()), why.data(), outcome);
+  return false;
+}
+
+}  // namespace
+
 void CheckDropFile(DropFiles& drop) {
   const bool found = FindDropFile(drop.file);
+  CountedString<255> sfdoors;
+  if (!found && !NodeNameFits("SFDOORS.DAT", sfdoors)) return;
   bool opened = false;
   const DosError read = ReadDropFile(drop.file, &opened);
   const std::string_view path = drop.file.path.View();
@@ -169,7 +186,7 @@ void CheckDropFile(DropFiles& drop) {
 
 void CheckPacketName(DropFiles& drop) {
   CountedString<255> veldra;
-  (void)NodeFileName("VELDRA.CFG", veldra);
+  if (!NodeNameFits("VELDRA.CFG", veldra)) return;
   const int veldraLength = veldra.Length();
   CountedString<255> line;
   bool opened = false;
@@ -204,11 +221,7 @@ void CheckPacketName(DropFiles& drop) {
   const bool bare = opened && HasBareLineFeed(veldra.View());
   if (ReportPacketFault(MakePacketName(line, drop.packet), source, line, bare)) return;
   drop.packetFromOption = !opened;
-  if (!NodeFileName(drop.packet.View(), drop.packetPath)) {
-    Report("FAIL", "packet \"%.*s\" inside the node folder passes 255 characters",
-           drop.packet.Length(), drop.packet.chars);
-    return;
-  }
+  if (!NodeNameFits(drop.packet.View(), drop.packetPath, "no file is sent")) return;
   drop.packetRead = true;
   char reads[128];
   std::snprintf(reads, sizeof reads, "so the packet is \"%.*s\"", drop.packet.Length(),
