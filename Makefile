@@ -30,12 +30,14 @@ test-sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-sanitize TYPE=Debug \
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_SANITIZE=ON"
 
-# Two machines sharing a board over NFS, each QEMU machine under software emulation: minutes,
-# so neither part of `make test` nor of CI. NFS_SECONDS of work in each round.
+# Two machines sharing a board over NFS or SMB, each QEMU machine under software emulation:
+# minutes, so neither part of `make test` nor of CI. NFS_SECONDS of work in each round; the
+# rounds in NFS_ROUNDS; NFS_MIRROR and NFS_SUITE for the guests' Debian (scripts/nfs/README.md).
 NFS_SECONDS ?= 60
 test-nfs: build
 	@scripts/install-deps.sh nfs
-	@NFS_SECONDS=$(NFS_SECONDS) scripts/nfs/test-nfs.sh $(BUILD)/bin
+	@NFS_SECONDS=$(NFS_SECONDS) NFS_ROUNDS="$(NFS_ROUNDS)" NFS_MIRROR="$(NFS_MIRROR)" \
+	  NFS_SUITE="$(NFS_SUITE)" NFS_ACCEL="$(NFS_ACCEL)" scripts/nfs/test-nfs.sh $(BUILD)/bin
 
 bench:
 	@$(MAKE) --no-print-directory build BUILD=build-bench TYPE=Release \

@@ -41,14 +41,19 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
 
 DosError HoldDeliveryRange(DosLockRange range) {
   if (!DosIsOpen(DeliveryLockFile)) {
-    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
+    // Written never, only locked (exclusive locks need write access alone); its flags differ
+    // from the list lock's (OpenLockFile says why).
+    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::Write);
     if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
     if (code != DosError::Ok) {
       if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
       return code;
     }
   }
-  return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
+  // A caller's lock lost meanwhile (the packet's is taken after it) would let another machine
+  // deliver the same flag: the archiver does not start then.
+  const DosError code = WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
+  return code == DosError::Ok ? DosConfirmLock(DeliveryLockFile) : code;
 }
 
 DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {
