@@ -71,12 +71,12 @@ class SharedBoard : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "setpriv needs root";
     chmod(dir.path().c_str(), 0755);  // mkdtemp made it the test's alone
     std::filesystem::create_directory("board");
-    chown("board", kSysop, kBoardGroup);
+    ASSERT_EQ(chown("board", kSysop, kBoardGroup), 0);
     chmod("board", 02775);
     for (const char* file : {"A.TXT", "B.TXT"}) {
       const std::string path = std::string("board/") + file;
       WriteFileBytes(path, file);
-      chown(path.c_str(), kSysop, kBoardGroup);
+      ASSERT_EQ(chown(path.c_str(), kSysop, kBoardGroup), 0);
       chmod(path.c_str(), 0664);
     }
     WriteFileBytes("board/VELDRA.CFG", VeldraCfg("JOHNBBS"));
