@@ -47,8 +47,8 @@ CountedString<17> LogTimeStamp() {
   return stamp;
 }
 
-IoResult WriteDeliveryLog() {
-  const DeliveryLogLine line{ServedFile.View(), CallerName.View()};
+IoResult WriteDeliveryLog(std::string_view file) {
+  const DeliveryLogLine line{file, CallerName.View()};
   return WriteDeliveryLogLines(&line, 1);
 }
 

@@ -22,8 +22,13 @@ namespace {
 // two doors of one caller never serve one flag; the list lock only for the list work (the
 // scan, then the clearing with its delete check and the log line, which another door holding
 // it meanwhile may have done for this one); the packet lock around the archiver and the flush.
-// A Missing file ends the run once its flags are cleared.
-void DeliverCallerFlag() {
+// Says whether the run goes on to the closing notices.
+enum class AfterDelivery {
+  ClosingNotices,  // no flag found, or its file sent or not sent
+  Halt,            // the file did not open: its flags are cleared and the door halts, as it said
+};
+
+AfterDelivery DeliverCallerFlag() {
   CheckIo(LockCallerDeliveries(CallerKey().View()));
   CheckIo(LockFlagList());
   const CallerFlagSearch search = FindCallerFlag();
@@ -32,36 +37,37 @@ void DeliverCallerFlag() {
   CheckIo(ShowServedFlag(search));
   if (!search.found) {
     CheckIo(UnlockCallerDeliveries());
-    return;
+    return AfterDelivery::ClosingNotices;
   }
+  const ServedFlag& flag = search.flag;
 
   Delivery delivery = Delivery::Missing;
   bool opens = false;
-  CheckIo(ServedFileOpens(opens));
+  CheckIo(ServedFileOpens(flag.file, opens));
   if (opens) {
     MakePacketFolder();
     char packet[kHostPathMax];
     PacketKey(packet);
     CheckIo(LockPacket(packet));
-    delivery = SendServedFile();
+    delivery = SendServedFile(flag.file);
     CheckIo(UnlockPacket());
   }
 
   if (delivery != Delivery::NotSent) {
-    OfferServedClearing(delivery);
+    OfferServedClearing(flag, delivery);
     CheckIo(LockFlagList());
     // A failure of the clearing or of the log line ends the run with its report, after the
     // file was delivered: a BBS that reads the status as a failed door is told so too.
     if (delivery == Delivery::Sent) {
-      NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
+      NoteBeforeRunError({flag.file.View(), ": delivered to ", CallerName.View(),
                           " (the packet holds it); the failure below came after"});
     }
-    CheckIo(ClearServedFlag(delivery));
+    CheckIo(ClearServedFlag(flag, delivery));
     NoteBeforeRunError({});
     CheckIo(UnlockFlagList());
   }
   CheckIo(UnlockCallerDeliveries());
-  if (delivery == Delivery::Missing) EndProgram(0);
+  return delivery == Delivery::Missing ? AfterDelivery::Halt : AfterDelivery::ClosingNotices;
 }
 
 }  // namespace
@@ -89,7 +95,8 @@ void RunDoor() {
   // PortFile is bound to PortName, which stays fixed from here on; the end of the program
   // closes it.
   CheckIo(SendOpeningNotices());
-  DeliverCallerFlag();
+  // A served file that did not open halts the door without the closing notices.
+  if (DeliverCallerFlag() == AfterDelivery::Halt) EndProgram(0);
   CheckIo(SendClosingNotices());
   EndProgram(0);
 }

@@ -16,6 +16,4 @@ CountedString<255> PortTarget;
 CountedString<255> DropFilePath;
 CallerLine CallerChannel = CallerLine::Port;
 int CallerSocket = -1;
-CountedString<35> ServedFile;
-bool DeleteAfterSending = false;
 TextFile PortFile;

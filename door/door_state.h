@@ -1,5 +1,6 @@
-// The door's state for one run: the values read from the BBS's files, the caller's port, and
-// the flag being served. Every value has a fixed capacity; the door allocates nothing.
+// The door's state for one run: the values read from the BBS's files and the caller's port
+// (the flag being served is the run's own value, a ServedFlag of flag_delivery.h). Every value
+// has a fixed capacity; the door allocates nothing.
 #pragma once
 
 #include <string_view>
@@ -30,10 +31,6 @@ extern CountedString<255> PortTarget;
 extern CountedString<255> DropFilePath;  // the drop file read
 extern CallerLine CallerChannel;         // how the drop file says the caller is reached
 extern int CallerSocket;                 // CallerLine::Socket: the inherited descriptor
-
-// Set by FindCallerFlag.
-extern CountedString<35> ServedFile;  // the FileToSend being served; empty when none
-extern bool DeleteAfterSending;
 
 // Bound to PortTarget; opened for writing before each pair of caller notices, as the test that
 // the port is there. Nothing is ever written through it.

@@ -86,20 +86,20 @@ void TakeUpWaitingClearings() {
 }
 
 // Erases the served file when its flag asked for it, it was sent, and nothing keeps it.
-IoResult EraseServedFileWhenDue(Delivery delivery) {
-  if (!DeleteAfterSending) return {};
+IoResult EraseServedFileWhenDue(const ServedFlag& flag, Delivery delivery) {
+  if (!flag.deleteAfterSending) return {};
   // Another flag for the same file keeps it, and so does being one of the door's own files.
   bool stays = true;
-  if (const IoResult io = ServedFileMustStay(stays); io.Failed() || stays) return io;
+  if (const IoResult io = ServedFileMustStay(flag.file, stays); io.Failed() || stays) return io;
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
   const bool sent = delivery == Delivery::Sent;
-  const DosError erased = sent ? DosErase(ServedFile.View()) : DosError::Ok;
+  const DosError erased = sent ? DosErase(flag.file.View()) : DosError::Ok;
   if (!sent || erased != DosError::Ok) {
-    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
+    ShowWarning({"Unable to Erase ", flag.file.View()}, flag.file.View(),
                 {"not erased after sending: ",
-                 sent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
+                 sent ? DescribeDosFailure(erased, flag.file.View()) : "it was never sent"});
   }
   return {};
 }
@@ -107,11 +107,11 @@ IoResult EraseServedFileWhenDue(Delivery delivery) {
 // True when a folded removal that was listed names the served file too: its own door, which
 // makes its delete check later, is the last to clear a flag for the file, and erases it when
 // its flag asks for that, as the last of them would one after another.
-bool FoldedDoorNamesServedFile() {
+bool FoldedDoorNamesServedFile(const ServedFlag& flag) {
   for (int k = 1; k < KeyCount; ++k) {
     if (!Keys[k].listed) continue;
-    if (Keys[k].fileToSend == ServedFile ||
-        DosSameFile(Keys[k].fileToSend.View(), ServedFile.View())) {
+    if (Keys[k].fileToSend == flag.file ||
+        DosSameFile(Keys[k].fileToSend.View(), flag.file.View())) {
       return true;
     }
   }
@@ -122,20 +122,20 @@ bool FoldedDoorNamesServedFile() {
 // lines of every delivery in it that sent its file (also when its flags were gone: the file
 // was sent), in one flush; then the marks. A folded removal that another folding door had
 // claimed, and whose flags are gone now, is left claimed: its own door looks at it.
-IoResult FoldServedClearings(Delivery delivery) {
+IoResult FoldServedClearings(const ServedFlag& flag, Delivery delivery) {
   KeyCount = 0;
-  Keys[KeyCount++] = KeyOf(CallerName, ServedFile);
+  Keys[KeyCount++] = KeyOf(CallerName, flag.file);
   TakeUpWaitingClearings();
   bool removed = false;
   IoResult io = WithCallSite(CompactFlagListWhenRemoving(KeepUnserved, nullptr, removed));
   if (io.Failed()) return io;
-  if (Keys[0].listed && !FoldedDoorNamesServedFile()) {
-    if (io = EraseServedFileWhenDue(delivery); io.Failed()) return io;
+  if (Keys[0].listed && !FoldedDoorNamesServedFile(flag)) {
+    if (io = EraseServedFileWhenDue(flag, delivery); io.Failed()) return io;
   }
 
   DeliveryLogLine lines[1 + kClearingSlots];
   int count = 0;
-  if (delivery == Delivery::Sent) lines[count++] = {ServedFile.View(), CallerName.View()};
+  if (delivery == Delivery::Sent) lines[count++] = {flag.file.View(), CallerName.View()};
   for (int k = 1; k < KeyCount; ++k) {
     const Clearing& folded = Waiting.clearing[FoldedOf[k - 1]];
     if ((Keys[k].listed || !Keys[k].claimedBefore) && folded.logLine == 'Y') {
@@ -156,42 +156,42 @@ IoResult FoldServedClearings(Delivery delivery) {
 }
 
 // This door's clearing as the state of its offer asks for it.
-IoResult ClearAsOffered(Delivery delivery) {
+IoResult ClearAsOffered(const ServedFlag& flag, Delivery delivery) {
   const ClearingState state = OfferedClearingState();
   // Another door removed the flags and wrote the log line. A file gone already was erased by
   // another waiting door whose delivery of it was folded in the same rewrite.
   if (state == ClearingState::Done) {
-    return DosFileExists(ServedFile.View()) ? EraseServedFileWhenDue(delivery) : IoResult{};
+    return DosFileExists(flag.file.View()) ? EraseServedFileWhenDue(flag, delivery) : IoResult{};
   }
   // The flags were gone already when another door looked; it wrote the log line.
   if (state == ClearingState::NotListed) return {};
   if (state == ClearingState::Claimed) {
     bool listed = false;
-    if (const IoResult io = ServedFlagListed(KeyOf(CallerName, ServedFile), listed);
+    if (const IoResult io = ServedFlagListed(KeyOf(CallerName, flag.file), listed);
         io.Failed() || !listed) {
       // The door that took this removal up was stopped after its rewrite: the flags are gone,
       // the log line perhaps not written. It is written (at worst twice); the file stays, as
       // it may have been the manager's C that removed the flags.
       if (io.Failed() || delivery != Delivery::Sent) return io;
-      return WriteDeliveryLog();
+      return WriteDeliveryLog(flag.file.View());
     }
   }
-  return FoldServedClearings(delivery);
+  return FoldServedClearings(flag, delivery);
 }
 
 }  // namespace
 
-void OfferServedClearing(Delivery delivery) {
+void OfferServedClearing(const ServedFlag& flag, Delivery delivery) {
   Clearing offer;
   offer.logLine = delivery == Delivery::Sent ? 'Y' : 'N';
   offer.callerName.Assign(CallerName);
-  offer.servedFile.Assign(ServedFile);
+  offer.servedFile.Assign(flag.file);
   (void)OfferClearing(offer);  // none offered: this door clears its own
 }
 
-IoResult ClearServedFlag(Delivery delivery) {
+IoResult ClearServedFlag(const ServedFlag& flag, Delivery delivery) {
   // A failure ends the run with the offer still standing, as any end of the door leaves it.
-  if (const IoResult io = ClearAsOffered(delivery); io.Failed()) return io;
+  if (const IoResult io = ClearAsOffered(flag, delivery); io.Failed()) return io;
   WithdrawClearing();
   return {};
 }

@@ -55,16 +55,16 @@ struct PackFailure {
 
 // Runs the archiver; succeeds only when it started and reported success. A tail that the
 // loader would cut, or a packet name that lost some of its ".QWK", is never run.
-PackFailure PackServedFile() {
+PackFailure PackServedFile(const CountedString<35>& file) {
   if (!PacketNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
-  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketPath.View())) {
+  if (HoldsCommandCharacter(file.View()) || HoldsCommandCharacter(PacketPath.View())) {
     return {"the file or packet name holds <, >, | or a control character", {}};
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
   AppendArchiverName(tail, PacketPath.View());
   tail.Append(' ');
-  AppendArchiverName(tail, ServedFile.View());
+  AppendArchiverName(tail, file.View());
   tail.Append(" -o");
   if (tail.Length() > kCommandTailLimit) {
     return {"the archiver's command would be longer than 126 characters", {}};
@@ -95,21 +95,19 @@ bool FlushPacket() {
 
 CallerFlagSearch FindCallerFlag() {
   CallerFlagSearch search{};
-  ServedFile.Clear();
-  DeleteAfterSending = false;
   if (search.io = WithCallSite(OpenFlagList()); search.io.Failed()) return search;
   int16_t count = 0;
   if (search.io = WithCallSite(CountFlags(count)); search.io.Failed()) return search;
   search.entries = count;
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
-  for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
+  for (int16_t i = 0; i < count && search.flag.file.Empty(); ++i) {
     if (search.io = WithCallSite(ReadFlag()); search.io.Failed()) return search;
     if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
-      ServedFile.Assign(FlagBuffer.FileToSend);
-      if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
+      search.flag.file.Assign(FlagBuffer.FileToSend);
+      if (FlagBuffer.DeleteFlag == std::string_view("YES")) search.flag.deleteAfterSending = true;
     }
   }
-  search.found = !ServedFile.Empty();
+  search.found = !search.flag.file.Empty();
   search.io = WithCallSite(CloseFlagList());
   return search;
 }
@@ -122,36 +120,35 @@ IoResult ShowServedFlag(const CallerFlagSearch& search) {
   WriteText("Name: ");
   WriteText(CallerName);
   WriteText("    File Being Processed: ");
-  WriteText(ServedFile);
+  WriteText(search.flag.file);
   EndLine();
   return SendFlagFoundNotice();
 }
 
-IoResult ServedFileOpens(bool& opens) {
+IoResult ServedFileOpens(const CountedString<35>& file, bool& opens) {
   // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
   // counts as missing.
   DosFile served;
-  const DosError code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
+  const DosError code = DosOpen(served, file.View(), DosAccess::ReadWrite);
   opens = code == DosError::Ok;
   if (opens) return WithCallSite(DosClose(served));
-  ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
-              ServedFile.View(),
-              {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
+  ShowWarning({file.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"}, file.View(),
+              {DescribeDosFailure(code, file.View()), "; the flags of ", CallerName.View(),
                " for it are cleared"},
               true);
   return {};
 }
 
-Delivery SendServedFile() {
+Delivery SendServedFile(const CountedString<35>& file) {
   // A file that changes while the archiver reads it may be packed torn, each entry's checksum
   // right and neither version whole: only a file that is after packing what it was before
   // counts as sent. The packet keeps the torn copy until the next delivery replaces it.
   DosFileVersion before;
-  const bool known = DosReadFileVersion(ServedFile.View(), before);
-  const PackFailure failure = PackServedFile();
+  const bool known = DosReadFileVersion(file.View(), before);
+  const PackFailure failure = PackServedFile(file);
   const bool packed = failure.why.empty();
   DosFileVersion after;
-  const bool unchanged = known && DosReadFileVersion(ServedFile.View(), after) && after == before;
+  const bool unchanged = known && DosReadFileVersion(file.View(), after) && after == before;
   const bool flushed = packed && FlushPacket();
   if (!flushed || !unchanged) {
     const bool said = !failure.childSaid.empty();
@@ -160,12 +157,12 @@ Delivery SendServedFile() {
         : !flushed ? "the packet could not be flushed to the disk"
                    : "it changed while it was packed (its size or times differ from before); "
                      "the next delivery packs it again";
-    ShowWarning({ServedFile.View(), " Not Sent! Flag Kept."}, ServedFile.View(),
+    ShowWarning({file.View(), " Not Sent! Flag Kept."}, file.View(),
                 {"not sent, the flag is kept: ", why, said ? " (" : "", failure.childSaid,
                  said ? ")" : ""});
     return Delivery::NotSent;
   }
-  WriteText(ServedFile);
+  WriteText(file);
   WriteText(" Successfully Sent to ");
   WriteText(CallerName);
   EndLine();

@@ -17,15 +17,15 @@ namespace {
 
 // Another spelling of the served file reaches it under the same last component (case-blind),
 // so only those names are resolved: a list of 32767 flags costs no more than a few lookups.
-bool NamesServedFile(const CountedString<35>& name) {
-  if (name == ServedFile) return true;
-  if (!DosNamesEqual(DosLastComponent(name.View()), DosLastComponent(ServedFile.View()))) {
+bool NamesServedFile(const CountedString<35>& name, const CountedString<35>& file) {
+  if (name == file) return true;
+  if (!DosNamesEqual(DosLastComponent(name.View()), DosLastComponent(file.View()))) {
     return false;
   }
-  return DosSameFile(name.View(), ServedFile.View());
+  return DosSameFile(name.View(), file.View());
 }
 
-bool IsOwnFile() {
+bool IsOwnFile(const CountedString<35>& file) {
   // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
   if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
@@ -33,16 +33,16 @@ bool IsOwnFile() {
                                   kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
                                   DropFilePath.View(), veldra.View(),          PacketPath.View()};
   for (const std::string_view name : own) {
-    if (!name.empty() && DosSameFile(name, ServedFile.View())) return true;
+    if (!name.empty() && DosSameFile(name, file.View())) return true;
   }
   return false;
 }
 
 }  // namespace
 
-IoResult ServedFileMustStay(bool& stays) {
+IoResult ServedFileMustStay(const CountedString<35>& file, bool& stays) {
   stays = true;
-  if (IsOwnFile()) return {};
+  if (IsOwnFile(file)) return {};
   // A list that does not open reports the open's own failure, not the count's "not open".
   IoResult io = WithCallSite(OpenExistingFlagList());
   if (io.Failed()) return io;
@@ -53,7 +53,7 @@ IoResult ServedFileMustStay(bool& stays) {
   bool named = false;
   for (int64_t i = 0; i < count; ++i) {
     if (io = WithCallSite(ReadFlag()); io.Failed()) return io;
-    if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
+    if (NamesServedFile(FlagBuffer.FileToSend, file)) named = true;
   }
   stays = named;
   return WithCallSite(CloseFlagList());

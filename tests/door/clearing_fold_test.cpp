@@ -36,16 +36,17 @@ class WaitingDoor {
       close(ready[0]);
       close(go_[1]);
       CallerName.Assign(caller);
-      ServedFile.Assign(file);
-      DeleteAfterSending = deleteAfter;
-      OfferServedClearing(Delivery::Sent);
+      ServedFlag flag;
+      flag.file.Assign(file);
+      flag.deleteAfterSending = deleteAfter;
+      OfferServedClearing(flag, Delivery::Sent);
       (void)!write(ready[1], "r", 1);
       char go = 0;
       (void)!read(go_[0], &go, 1);
       InstallThrowingExitHook();
       try {
         if (LockFlagList() != DosError::Ok) _exit(1);
-        if (ClearServedFlag(Delivery::Sent).Failed()) _exit(1);
+        if (ClearServedFlag(flag, Delivery::Sent).Failed()) _exit(1);
         _exit(UnlockFlagList() == DosError::Ok ? 0 : 1);
       } catch (...) {
         _exit(1);
@@ -107,11 +108,12 @@ TEST(ClearingFold, TwoWaitingDoorsAreFoldedIntoTheRewriteOfTheDoorHoldingTheLock
 
   InstallThrowingExitHook();
   CallerName.Assign("JOHN DOE");
-  ServedFile.Assign("A.TXT");
-  DeleteAfterSending = false;
-  OfferServedClearing(Delivery::Sent);
+  ServedFlag flag;
+  flag.file.Assign("A.TXT");
+  flag.deleteAfterSending = false;
+  OfferServedClearing(flag, Delivery::Sent);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ASSERT_FALSE(ClearServedFlag(Delivery::Sent).Failed());
+  ASSERT_FALSE(ClearServedFlag(flag, Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
   SetProgramExitHook(nullptr);
 
@@ -145,11 +147,12 @@ TEST(ClearingFold, AYesFileOfTwoFoldedDeliveriesIsErasedOnceByTheLastDoor) {
 
   InstallThrowingExitHook();
   CallerName.Assign("JOHN DOE");
-  ServedFile.Assign("Z.TXT");
-  DeleteAfterSending = true;
-  OfferServedClearing(Delivery::Sent);
+  ServedFlag flag;
+  flag.file.Assign("Z.TXT");
+  flag.deleteAfterSending = true;
+  OfferServedClearing(flag, Delivery::Sent);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ASSERT_FALSE(ClearServedFlag(Delivery::Sent).Failed());
+  ASSERT_FALSE(ClearServedFlag(flag, Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
   SetProgramExitHook(nullptr);
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{kOther});
