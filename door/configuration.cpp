@@ -58,7 +58,7 @@ ConfigurationRead HaltTooLong(std::string_view file) {
 
 }  // namespace
 
-ConfigurationRead ReadConfiguration() {
+ConfigurationRead ReadConfiguration(DoorRun& run) {
   CountedString<255> packetLine;
   CountedString<255> veldraPath;
   if (!NodeFileName("VELDRA.CFG", veldraPath)) return HaltTooLong("VELDRA.CFG");
@@ -85,34 +85,35 @@ ConfigurationRead ReadConfiguration() {
 
   PacketFault fault = PacketFault::None;
   if (!veldraOpened) fault = ExpandPacketOption(PacketOption, drop, packetLine);
-  const PacketFault named = MakePacketName(packetLine, PacketName);
+  const PacketFault named = MakePacketName(packetLine, run.packetName);
   if (fault == PacketFault::None) fault = named;
-  PacketNameWhole = fault == PacketFault::None && NodeFileName(PacketName.View(), PacketPath);
-  PacketFromOption = !veldraOpened;
+  run.packetNameWhole =
+      fault == PacketFault::None && NodeFileName(run.packetName.View(), run.packetPath);
+  run.packetFromOption = !veldraOpened;
 
-  CallerName.Assign(drop.caller);
-  PortName.Assign(drop.port);
-  DropFilePath.Assign(drop.path);
-  CallerChannel = drop.line;
-  CallerSocket = drop.socket;
+  run.callerName.Assign(drop.caller);
+  run.portName.Assign(drop.port);
+  run.dropFilePath.Assign(drop.path);
+  run.callerChannel = drop.line;
+  run.callerSocket = drop.socket;
   // A port that is no device writes into a file, which belongs to the node.
   char host[kHostPathMax];
-  if (DosDeviceHost(PortName.View(), host, sizeof host)) {
-    PortTarget.Assign(PortName);
-  } else if (!NodeFileName(PortName.View(), PortTarget)) {
+  if (DosDeviceHost(run.portName.View(), host, sizeof host)) {
+    run.portTarget.Assign(run.portName);
+  } else if (!NodeFileName(run.portName.View(), run.portTarget)) {
     // A cut name would be another file: no notice is sent, as for a local caller.
-    ShowWarning({"Com Port not available!"}, PortName.View(),
-                {NodeNameTooLong(PortName.View()), "; no notice is sent"});
-    PortTarget.Clear();
-    CallerChannel = CallerLine::Local;
+    ShowWarning({"Com Port not available!"}, run.portName.View(),
+                {NodeNameTooLong(run.portName.View()), "; no notice is sent"});
+    run.portTarget.Clear();
+    run.callerChannel = CallerLine::Local;
   }
   return {};
 }
 
-void PrepareCallerLine() {
+void PrepareCallerLine(const DoorRun& run) {
   // The entry lives as long as the program: the environment keeps a pointer to it.
   static char entry[300];
-  const char digit = PortName.Length() == 4 ? PortName.chars[3] : '\0';
+  const char digit = run.portName.Length() == 4 ? run.portName.chars[3] : '\0';
   if (digit >= '1' && digit <= '4') {
     char variable[] = "TORVIK_COMn";
     variable[sizeof variable - 2] = digit;
@@ -123,10 +124,10 @@ void PrepareCallerLine() {
       std::snprintf(entry, sizeof entry, "%s=%.*s", variable, static_cast<int>(option.size()),
                     option.data());
       (void)SetEnvironmentEntry(entry);
-    } else if (!set && CallerChannel == CallerLine::Socket) {
-      std::snprintf(entry, sizeof entry, "%s=/dev/fd/%d", variable, CallerSocket);
+    } else if (!set && run.callerChannel == CallerLine::Socket) {
+      std::snprintf(entry, sizeof entry, "%s=/dev/fd/%d", variable, run.callerSocket);
       (void)SetEnvironmentEntry(entry);
-    } else if (!set && CallerChannel == CallerLine::StandardStreams) {
+    } else if (!set && run.callerChannel == CallerLine::StandardStreams) {
       std::snprintf(entry, sizeof entry, "%s=/dev/stdout", variable);
       (void)SetEnvironmentEntry(entry);
     }

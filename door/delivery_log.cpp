@@ -47,8 +47,8 @@ CountedString<17> LogTimeStamp() {
   return stamp;
 }
 
-IoResult WriteDeliveryLog(std::string_view file) {
-  const DeliveryLogLine line{file, CallerName.View()};
+IoResult WriteDeliveryLog(std::string_view file, std::string_view caller) {
+  const DeliveryLogLine line{file, caller};
   return WriteDeliveryLogLines(&line, 1);
 }
 

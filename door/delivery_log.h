@@ -8,10 +8,10 @@ constexpr const char* kDeliveryLogName = "torvik.LOG";
 
 #include <string_view>
 
-// Appends "<stamp>  <file> sent to <CallerName>" and a line end, creating the log when
+// Appends "<stamp>  <file> sent to <caller>" and a line end, creating the log when
 // it cannot be opened for appending. A failed open or write is returned with its place, the
 // log then left as far as it got.
-IoResult WriteDeliveryLog(std::string_view file);
+IoResult WriteDeliveryLog(std::string_view file, std::string_view caller);
 // One delivery's line: the file sent and the caller it was sent to.
 struct DeliveryLogLine {
   std::string_view file;

@@ -86,11 +86,12 @@ void TakeUpWaitingClearings() {
 }
 
 // Erases the served file when its flag asked for it, it was sent, and nothing keeps it.
-IoResult EraseServedFileWhenDue(const ServedFlag& flag, Delivery delivery) {
+IoResult EraseServedFileWhenDue(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   if (!flag.deleteAfterSending) return {};
   // Another flag for the same file keeps it, and so does being one of the door's own files.
   bool stays = true;
-  if (const IoResult io = ServedFileMustStay(flag.file, stays); io.Failed() || stays) return io;
+  if (const IoResult io = ServedFileMustStay(run, flag.file, stays); io.Failed() || stays)
+    return io;
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
@@ -122,20 +123,20 @@ bool FoldedDoorNamesServedFile(const ServedFlag& flag) {
 // lines of every delivery in it that sent its file (also when its flags were gone: the file
 // was sent), in one flush; then the marks. A folded removal that another folding door had
 // claimed, and whose flags are gone now, is left claimed: its own door looks at it.
-IoResult FoldServedClearings(const ServedFlag& flag, Delivery delivery) {
+IoResult FoldServedClearings(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   KeyCount = 0;
-  Keys[KeyCount++] = KeyOf(CallerName, flag.file);
+  Keys[KeyCount++] = KeyOf(run.callerName, flag.file);
   TakeUpWaitingClearings();
   bool removed = false;
   IoResult io = WithCallSite(CompactFlagListWhenRemoving(KeepUnserved, nullptr, removed));
   if (io.Failed()) return io;
   if (Keys[0].listed && !FoldedDoorNamesServedFile(flag)) {
-    if (io = EraseServedFileWhenDue(flag, delivery); io.Failed()) return io;
+    if (io = EraseServedFileWhenDue(run, flag, delivery); io.Failed()) return io;
   }
 
   DeliveryLogLine lines[1 + kClearingSlots];
   int count = 0;
-  if (delivery == Delivery::Sent) lines[count++] = {flag.file.View(), CallerName.View()};
+  if (delivery == Delivery::Sent) lines[count++] = {flag.file.View(), run.callerName.View()};
   for (int k = 1; k < KeyCount; ++k) {
     const Clearing& folded = Waiting.clearing[FoldedOf[k - 1]];
     if ((Keys[k].listed || !Keys[k].claimedBefore) && folded.logLine == 'Y') {
@@ -156,42 +157,43 @@ IoResult FoldServedClearings(const ServedFlag& flag, Delivery delivery) {
 }
 
 // This door's clearing as the state of its offer asks for it.
-IoResult ClearAsOffered(const ServedFlag& flag, Delivery delivery) {
+IoResult ClearAsOffered(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   const ClearingState state = OfferedClearingState();
   // Another door removed the flags and wrote the log line. A file gone already was erased by
   // another waiting door whose delivery of it was folded in the same rewrite.
   if (state == ClearingState::Done) {
-    return DosFileExists(flag.file.View()) ? EraseServedFileWhenDue(flag, delivery) : IoResult{};
+    return DosFileExists(flag.file.View()) ? EraseServedFileWhenDue(run, flag, delivery)
+                                           : IoResult{};
   }
   // The flags were gone already when another door looked; it wrote the log line.
   if (state == ClearingState::NotListed) return {};
   if (state == ClearingState::Claimed) {
     bool listed = false;
-    if (const IoResult io = ServedFlagListed(KeyOf(CallerName, flag.file), listed);
+    if (const IoResult io = ServedFlagListed(KeyOf(run.callerName, flag.file), listed);
         io.Failed() || !listed) {
       // The door that took this removal up was stopped after its rewrite: the flags are gone,
       // the log line perhaps not written. It is written (at worst twice); the file stays, as
       // it may have been the manager's C that removed the flags.
       if (io.Failed() || delivery != Delivery::Sent) return io;
-      return WriteDeliveryLog(flag.file.View());
+      return WriteDeliveryLog(flag.file.View(), run.callerName.View());
     }
   }
-  return FoldServedClearings(flag, delivery);
+  return FoldServedClearings(run, flag, delivery);
 }
 
 }  // namespace
 
-void OfferServedClearing(const ServedFlag& flag, Delivery delivery) {
+void OfferServedClearing(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   Clearing offer;
   offer.logLine = delivery == Delivery::Sent ? 'Y' : 'N';
-  offer.callerName.Assign(CallerName);
+  offer.callerName.Assign(run.callerName);
   offer.servedFile.Assign(flag.file);
   (void)OfferClearing(offer);  // none offered: this door clears its own
 }
 
-IoResult ClearServedFlag(const ServedFlag& flag, Delivery delivery) {
+IoResult ClearServedFlag(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   // A failure ends the run with the offer still standing, as any end of the door leaves it.
-  if (const IoResult io = ClearAsOffered(flag, delivery); io.Failed()) return io;
+  if (const IoResult io = ClearAsOffered(run, flag, delivery); io.Failed()) return io;
   WithdrawClearing();
   return {};
 }

@@ -55,14 +55,14 @@ struct PackFailure {
 
 // Runs the archiver; succeeds only when it started and reported success. A tail that the
 // loader would cut, or a packet name that lost some of its ".QWK", is never run.
-PackFailure PackServedFile(const CountedString<35>& file) {
-  if (!PacketNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
-  if (HoldsCommandCharacter(file.View()) || HoldsCommandCharacter(PacketPath.View())) {
+PackFailure PackServedFile(const DoorRun& run, const CountedString<35>& file) {
+  if (!run.packetNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
+  if (HoldsCommandCharacter(file.View()) || HoldsCommandCharacter(run.packetPath.View())) {
     return {"the file or packet name holds <, >, | or a control character", {}};
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  AppendArchiverName(tail, PacketPath.View());
+  AppendArchiverName(tail, run.packetPath.View());
   tail.Append(' ');
   AppendArchiverName(tail, file.View());
   tail.Append(" -o");
@@ -82,18 +82,18 @@ PackFailure PackServedFile(const CountedString<35>& file) {
 
 // The packet and the folder entry the archiver made for it, on the disk: only then may the flag
 // leave the list, so that a power cut costs at most a second sending.
-bool FlushPacket() {
+bool FlushPacket(const DoorRun& run) {
   DosFile packet;
-  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != DosError::Ok) return false;
+  if (DosOpen(packet, run.packetPath.View(), DosAccess::Read) != DosError::Ok) return false;
   const DosError flushed = DosCommit(packet);
   const DosError closed = DosClose(packet);
   return flushed == DosError::Ok && closed == DosError::Ok &&
-         DosCommitDirectory(PacketPath.View()) == DosError::Ok;
+         DosCommitDirectory(run.packetPath.View()) == DosError::Ok;
 }
 
 }  // namespace
 
-CallerFlagSearch FindCallerFlag() {
+CallerFlagSearch FindCallerFlag(const DoorRun& run) {
   CallerFlagSearch search{};
   if (search.io = WithCallSite(OpenFlagList()); search.io.Failed()) return search;
   int16_t count = 0;
@@ -102,7 +102,7 @@ CallerFlagSearch FindCallerFlag() {
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
   for (int16_t i = 0; i < count && search.flag.file.Empty(); ++i) {
     if (search.io = WithCallSite(ReadFlag()); search.io.Failed()) return search;
-    if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
+    if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == run.callerName) {
       search.flag.file.Assign(FlagBuffer.FileToSend);
       if (FlagBuffer.DeleteFlag == std::string_view("YES")) search.flag.deleteAfterSending = true;
     }
@@ -112,20 +112,20 @@ CallerFlagSearch FindCallerFlag() {
   return search;
 }
 
-IoResult ShowServedFlag(const CallerFlagSearch& search) {
+IoResult ShowServedFlag(const DoorRun& run, const CallerFlagSearch& search) {
   WriteText("Entries: ");
   WriteNumber(search.entries);
   EndLine();
   if (!search.found) return {};
   WriteText("Name: ");
-  WriteText(CallerName);
+  WriteText(run.callerName);
   WriteText("    File Being Processed: ");
   WriteText(search.flag.file);
   EndLine();
-  return SendFlagFoundNotice();
+  return SendFlagFoundNotice(run);
 }
 
-IoResult ServedFileOpens(const CountedString<35>& file, bool& opens) {
+IoResult ServedFileOpens(const DoorRun& run, const CountedString<35>& file, bool& opens) {
   // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
   // counts as missing.
   DosFile served;
@@ -133,23 +133,23 @@ IoResult ServedFileOpens(const CountedString<35>& file, bool& opens) {
   opens = code == DosError::Ok;
   if (opens) return WithCallSite(DosClose(served));
   ShowWarning({file.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"}, file.View(),
-              {DescribeDosFailure(code, file.View()), "; the flags of ", CallerName.View(),
+              {DescribeDosFailure(code, file.View()), "; the flags of ", run.callerName.View(),
                " for it are cleared"},
               true);
   return {};
 }
 
-Delivery SendServedFile(const CountedString<35>& file) {
+Delivery SendServedFile(const DoorRun& run, const CountedString<35>& file) {
   // A file that changes while the archiver reads it may be packed torn, each entry's checksum
   // right and neither version whole: only a file that is after packing what it was before
   // counts as sent. The packet keeps the torn copy until the next delivery replaces it.
   DosFileVersion before;
   const bool known = DosReadFileVersion(file.View(), before);
-  const PackFailure failure = PackServedFile(file);
+  const PackFailure failure = PackServedFile(run, file);
   const bool packed = failure.why.empty();
   DosFileVersion after;
   const bool unchanged = known && DosReadFileVersion(file.View(), after) && after == before;
-  const bool flushed = packed && FlushPacket();
+  const bool flushed = packed && FlushPacket(run);
   if (!flushed || !unchanged) {
     const bool said = !failure.childSaid.empty();
     const std::string_view why =
@@ -164,17 +164,17 @@ Delivery SendServedFile(const CountedString<35>& file) {
   }
   WriteText(file);
   WriteText(" Successfully Sent to ");
-  WriteText(CallerName);
+  WriteText(run.callerName);
   EndLine();
   return Delivery::Sent;
 }
 
-CountedString<40> CallerKey() {
-  return CallerName;
+CountedString<40> CallerKey(const DoorRun& run) {
+  return run.callerName;
 }
 
-void PacketKey(char (&key)[kHostPathMax]) {
-  const std::string_view name = PacketPath.View();
+void PacketKey(const DoorRun& run, char (&key)[kHostPathMax]) {
+  const std::string_view name = run.packetPath.View();
   ResolvedName resolved;
   char folder[PATH_MAX];
   if (ResolveDosName(name, resolved) == DosError::Ok && resolved.kind == DosNameKind::File) {

@@ -25,13 +25,14 @@ bool NamesServedFile(const CountedString<35>& name, const CountedString<35>& fil
   return DosSameFile(name.View(), file.View());
 }
 
-bool IsOwnFile(const CountedString<35>& file) {
+bool IsOwnFile(const DoorRun& run, const CountedString<35>& file) {
   // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
   if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
-  const std::string_view own[] = {kFlagListName,       kFlagListBackupName,    kFlagListNewName,
-                                  kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
-                                  DropFilePath.View(), veldra.View(),          PacketPath.View()};
+  const std::string_view own[] = {
+      kFlagListName,           kFlagListBackupName,    kFlagListNewName,
+      kFlagListLockName,       kFlagListClearingsName, kDeliveryLogName,
+      run.dropFilePath.View(), veldra.View(),          run.packetPath.View()};
   for (const std::string_view name : own) {
     if (!name.empty() && DosSameFile(name, file.View())) return true;
   }
@@ -40,9 +41,9 @@ bool IsOwnFile(const CountedString<35>& file) {
 
 }  // namespace
 
-IoResult ServedFileMustStay(const CountedString<35>& file, bool& stays) {
+IoResult ServedFileMustStay(const DoorRun& run, const CountedString<35>& file, bool& stays) {
   stays = true;
-  if (IsOwnFile(file)) return {};
+  if (IsOwnFile(run, file)) return {};
   // A list that does not open reports the open's own failure, not the count's "not open".
   IoResult io = WithCallSite(OpenExistingFlagList());
   if (io.Failed()) return io;

@@ -1,6 +1,7 @@
 // Whether a file flagged "YES" must stay after it was sent.
 #pragma once
 
+#include "door/door_state.h"
 #include "platform/counted_string.h"
 #include "platform/program_end.h"
 
@@ -11,4 +12,4 @@
 // its new copy, its lock, the log, the drop files, the packet). Reads the whole list; call it
 // under the list's lock, after the compaction. A failure to read the list is returned with its
 // place (`stays` then set: nothing is erased).
-IoResult ServedFileMustStay(const CountedString<35>& file, bool& stays);
+IoResult ServedFileMustStay(const DoorRun& run, const CountedString<35>& file, bool& stays);

@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ConsoleStartUpForTest();
   // A missing file halts the door with its message, as it should: its values are not read.
-  const ConfigurationRead read = ReadConfiguration();
+  DoorRun run;
+  const ConfigurationRead read = ReadConfiguration(run);
   if (read.halted || read.io.Failed()) return 0;
-  if (PacketName.Length() > 40 || CallerName.Length() > 40 || PortName.Length() > 4) abort();
-  if (PortName.Length() < 3) abort();  // "COM" and what line 6 gave
+  if (run.packetName.Length() > 40 || run.callerName.Length() > 40 || run.portName.Length() > 4)
+    abort();
+  if (run.portName.Length() < 3) abort();  // "COM" and what line 6 gave
   return 0;
 }

@@ -2,6 +2,7 @@
 # first, eth1 to the second), over NFS or, in the smb round, SMB (Samba), waits for both to
 # say they are done, and copies the board folder as it then stands into its result folder for
 # the check on the host. In the restart rounds it resets itself once, halfway through, with
+# (in v4.2-forget, also without its record of the clients afterwards)
 # nothing flushed (as a power cut would), boots again with what its disk held, and serves on.
 arg() { tr ' ' '\n' </proc/cmdline | sed -n "s/^torvik\.$1=//p"; }
 seconds=$(arg seconds)
@@ -65,28 +66,33 @@ board=/srv/board
 restarted=
 if [ -e /var/lib/torvik.started ]; then restarted=yes; fi
 if [ -z "$restarted" ]; then
-chmod 777 "$board"
-# The drop files every door on the board reads: the caller CALLER on COM1, and the packet
-# C:\PKT.QWK (each client maps C: to a folder of its own).
-printf '1\r\nCALLER\r\nSomewhere\r\n2400\r\n60\r\n1\r\n' >"$board/SFDOORS.DAT"
-printf 'MAIL DOOR CONFIGURATION\r\n1\r\n1\r\n1\r\nC:\\PKT\r\n' >"$board/VELDRA.CFG"
-# The clients poll this file's contents (an open revalidates a file, a look-up of a new name
-# may not) and start together when it says go.
-echo wait >"$board/STATE"
-echo 0 >"$board/STEP.1"
-echo 0 >"$board/STEP.2"
-chmod 666 "$board"/*
-: >/var/lib/torvik.started
-sync
+  chmod 777 "$board"
+  # The drop files every door on the board reads: the caller CALLER on COM1, and the packet
+  # C:\PKT.QWK (each client maps C: to a folder of its own).
+  printf '1\r\nCALLER\r\nSomewhere\r\n2400\r\n60\r\n1\r\n' >"$board/SFDOORS.DAT"
+  printf 'MAIL DOOR CONFIGURATION\r\n1\r\n1\r\n1\r\nC:\\PKT\r\n' >"$board/VELDRA.CFG"
+  # The clients poll this file's contents (an open revalidates a file, a look-up of a new name
+  # may not) and start together when it says go.
+  echo wait >"$board/STATE"
+  echo 0 >"$board/STEP.1"
+  echo 0 >"$board/STEP.2"
+  chmod 666 "$board"/*
+  : >/var/lib/torvik.started
+  sync
 fi
 
+if [ -n "$restarted" ] && [ "$(arg fault)" = forget ]; then
+  # Back without its record of the clients (as when it never reached the disk): the server
+  # refuses their reclaims, and their locks are lost.
+  rm -rf /var/lib/nfs/v4recovery/*
+fi
 "serve_$fs"
 if [ -z "$restarted" ]; then
   # Past both grace periods, the clients start.
   sleep 12
   echo go >"$board/STATE"
   sync
-  if [ "$(arg fault)" = restart ]; then
+  if [ "$(arg fault)" = restart ] || [ "$(arg fault)" = forget ]; then
     # Halfway through the clients' work: a reset, nothing flushed that the server's own
     # writes left in memory (what NFS acknowledged with the export's sync is on the disk).
     (sleep $((seconds / 2)); echo "server: reset at $(cut -d' ' -f1 /proc/uptime) s" >/dev/console

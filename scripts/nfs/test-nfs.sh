@@ -14,6 +14,8 @@
 #                   v3-nolock       the control: NFSv3 mounted nolock, which must lose flags
 #                   smb             Samba, the cifs client with its default options
 #                   v4.2-restart, v3-restart   the server reset halfway, nothing flushed
+#                   v4.2-forget     the same, and the server back without its record of the
+#                                   clients: their locks are lost, and the programs must stop
 #                   v4.2-cut        the first client's link down 150 s, past the lease
 #                   v4.2-kill       kill -9 of flagmgr and flagdoor now and then, both clients
 #                   v3-steps, v4.2-steps, smb-steps   the five steps instead of the loops
@@ -26,7 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-build/bin}" && pwd)
 seconds=${NFS_SECONDS:-60}
 rounds=${NFS_ROUNDS:-v3 v4.2 v3-nolock smb}
-[ "$rounds" != all ] || rounds="v3 v4.2 v3-nolock smb v4.2-restart v3-restart v4.2-cut v4.2-kill"
+[ "$rounds" != all ] || rounds="v3 v4.2 v3-nolock smb v4.2-restart v3-restart v4.2-forget v4.2-cut v4.2-kill"
 cache=${NFS_CACHE:-build-nfs}
 
 for program in flagmgr flagdoor doscmd pkzip; do
@@ -84,13 +86,13 @@ machine() {
 listening() { ss -Hltn "sport = :$1" | grep -q .; }
 
 # A round: its name, the file system (nfs or smb) and its version, the extra mount options,
-# the clients' work (loops, or the five steps), the fault (none, restart, cut, kill), and the
+# the clients' work (loops, or the five steps), the fault (none, restart, forget, cut, kill), and the
 # first of its two ports.
 round() {
   local name=$1 fs=$2 vers=$3 opts=$4 work=$5 fault=$6 port=$7 dir="$runs/$1" reboot=-no-reboot
   local common="torvik.seconds=$seconds torvik.fs=$fs torvik.vers=$vers torvik.opts=$opts"
   common+=" torvik.work=$work torvik.fault=$fault"
-  [ "$fault" != restart ] || reboot=
+  [ "$fault" != restart ] && [ "$fault" != forget ] || reboot=
   machine "$name-server" "$dir/server" "torvik.role=server $common" "$reboot" \
     -netdev "socket,id=c1,listen=127.0.0.1:$port" -device "virtio-net-pci,netdev=c1,mac=52:54:00:12:01:01" \
     -netdev "socket,id=c2,listen=127.0.0.1:$((port + 1))" -device "virtio-net-pci,netdev=c2,mac=52:54:00:12:02:01"
@@ -112,6 +114,7 @@ for r in $rounds; do
     smb) round "$r" smb 3.1.1 "" loops none "$port" ;;
     v4.2-restart) round "$r" nfs 4.2 "" loops restart "$port" ;;
     v3-restart) round "$r" nfs 3 "" loops restart "$port" ;;
+    v4.2-forget) round "$r" nfs 4.2 "" loops forget "$port" ;;
     v4.2-cut) round "$r" nfs 4.2 "" loops cut "$port" ;;
     v4.2-kill) round "$r" nfs 4.2 "" loops kill "$port" ;;
     v3-steps) round "$r" nfs 3 "" steps none "$port" ;;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/dos_file.h"
+#include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
 #include "shared/flaglist/flag_list_lock_state.h"
 #include "shared/flaglist/lock_wait.h"
@@ -39,11 +40,21 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
   return DosLockRange{region + static_cast<int64_t>(hash % static_cast<uint64_t>(kSlots)), 1};
 }
 
+// Read and write, so that its locks can be confirmed by a read (DosConfirmLock); on an SMB
+// share write-only instead (it is never written, and exclusive locks need write access alone),
+// so that its open flags differ from the list lock's (OpenLockFile says why).
+DosError OpenDeliveryLockFile() {
+  DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
+  if (code != DosError::Ok || DosShareKindOf(DeliveryLockFile.fd) != DosShareKind::Smb) {
+    return code;
+  }
+  code = DosClose(DeliveryLockFile);
+  return code == DosError::Ok ? OpenLockFile(DeliveryLockFile, DosAccess::Write) : code;
+}
+
 DosError HoldDeliveryRange(DosLockRange range) {
   if (!DosIsOpen(DeliveryLockFile)) {
-    // Written never, only locked (exclusive locks need write access alone); its flags differ
-    // from the list lock's (OpenLockFile says why).
-    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::Write);
+    DosError code = OpenDeliveryLockFile();
     if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
     if (code != DosError::Ok) {
       if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);

@@ -28,16 +28,17 @@ class ReadConfigurationCases : public ::testing::TestWithParam<ConfigurationCase
 TEST_P(ReadConfigurationCases, SetsTheThreeValues) {
   const ConfigurationCase& c = GetParam();
   TempDir dir;
+  DoorRun run;
   WriteFileBytes("VELDRA.CFG", c.veldra);
   WriteFileBytes("SFDOORS.DAT", c.sfdoors);
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  EXPECT_TRUE(ReadWhole(ReadConfiguration()));
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
 
-  EXPECT_EQ(PacketName.View(), c.packet);
-  EXPECT_EQ(CallerName.View(), c.caller);
-  EXPECT_EQ(PortName.View(), c.port);
+  EXPECT_EQ(run.packetName.View(), c.packet);
+  EXPECT_EQ(run.callerName.View(), c.caller);
+  EXPECT_EQ(run.portName.View(), c.port);
   EXPECT_EQ(Console.bells, 0u);  // no message on the way
 }
 
@@ -96,13 +97,14 @@ class ReadConfigurationMissing : public ::testing::TestWithParam<MissingCase> {}
 TEST_P(ReadConfigurationMissing, HaltsWithItsMessageAndABell) {
   const MissingCase& c = GetParam();
   TempDir dir;
+  DoorRun run;
   if (c.veldra) WriteFileBytes("VELDRA.CFG", VeldraCfg("PACKET"));
   if (c.sfdoors) WriteFileBytes("SFDOORS.DAT", SfDoors("bob", "1"));
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
   // A halt, not a run-time error: the run ends with status 0.
-  const ConfigurationRead read = ReadConfiguration();
+  const ConfigurationRead read = ReadConfiguration(run);
   EXPECT_TRUE(read.halted) << "the door went on";
   EXPECT_FALSE(read.io.Failed());
   const std::vector<std::string> rows = ScreenRows();

@@ -42,10 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class WriteDeliveryLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CallerName.Assign("JOHN DOE");
-    InstallThrowingExitHook();
-  }
+  void SetUp() override { InstallThrowingExitHook(); }
   const char* const kFile = "C:\\FILES\\REPORT.TXT";
   TempDir dir;
   ScopedVariable clock{"TORVIK_CLOCK", "2025-12-21 11:27:45"};
@@ -53,21 +50,21 @@ class WriteDeliveryLogTest : public ::testing::Test {
 };
 
 TEST_F(WriteDeliveryLogTest, CreatesTheLogThenAppends) {
-  EXPECT_FALSE(WriteDeliveryLog(kFile).Failed());
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), line);
-  EXPECT_FALSE(WriteDeliveryLog(kFile).Failed());
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), line + line);
 }
 
 TEST_F(WriteDeliveryLogTest, NewLineTakesThePlaceOfAnEndOfFileMark) {
   WriteFileBytes("torvik.LOG", "old line\r\n\x1aleft over");
-  EXPECT_FALSE(WriteDeliveryLog(kFile).Failed());
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), "old line\r\n" + line);
 }
 
 TEST_F(WriteDeliveryLogTest, LogFoundUnderAnotherCaseIsAppendedTo) {
   WriteFileBytes("TORVIK.LOG", "old line\r\n");
-  EXPECT_FALSE(WriteDeliveryLog(kFile).Failed());
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("TORVIK.LOG"), "old line\r\n" + line);
   EXPECT_FALSE(FileExists("torvik.LOG"));
 }
@@ -76,7 +73,7 @@ TEST_F(WriteDeliveryLogTest, ReadOnlyLogIsRunTimeErrorFive) {
   WriteFileBytes("torvik.LOG", "old line\r\n");
   MakeReadOnly("torvik.LOG");
   // Returned with its place, for the run to end on with the run-time error report.
-  const IoResult written = WriteDeliveryLog(kFile);
+  const IoResult written = WriteDeliveryLog(kFile, "JOHN DOE");
   EXPECT_EQ(DosErrorNumber(written.code), 5);
   EXPECT_NE(written.site, nullptr);
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), "old line\r\n");
