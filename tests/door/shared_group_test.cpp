@@ -157,7 +157,7 @@ TEST_F(SharedBoard, AFileOfAnotherUserIsToldByItsOwnerAndGroup) {
             "flagmgr: TORVIK.LCK: access denied (mode 664, owner uid 4202, group 4201: chgrp it "
             "to a group of this user and chmod g+rw, or chown it)\n");
 
-  const ToolRun check = RunAs(kBbsUser, "022", WithSeams("flagdoor"), {"--check"}, env);
+  const ToolRun check = RunAs(kBbsUser, "022", bin + "/flagdoor_with_seams", {"--check"}, env);
   EXPECT_NE(check.out.find("FAIL  TORVIK.LST cannot be opened for reading and writing (DOS error "
                            "5): make it writable (chmod g+rw as its owner)"),
             std::string::npos)
