@@ -30,12 +30,14 @@ test-sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-sanitize TYPE=Debug \
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DTORVIK_SANITIZE=ON"
 
-# Two machines sharing a board over NFS, each QEMU machine under software emulation: minutes,
-# so neither part of `make test` nor of CI. NFS_SECONDS of work in each round.
+# Two machines sharing a board over NFS or SMB, each QEMU machine under software emulation:
+# minutes, so neither part of `make test` nor of CI. NFS_SECONDS of work in each round; the
+# rounds in NFS_ROUNDS; NFS_MIRROR and NFS_SUITE for the guests' Debian (scripts/nfs/README.md).
 NFS_SECONDS ?= 60
 test-nfs: build
 	@scripts/install-deps.sh nfs
-	@NFS_SECONDS=$(NFS_SECONDS) scripts/nfs/test-nfs.sh $(BUILD)/bin
+	@NFS_SECONDS=$(NFS_SECONDS) NFS_ROUNDS="$(NFS_ROUNDS)" NFS_MIRROR="$(NFS_MIRROR)" \
+	  NFS_SUITE="$(NFS_SUITE)" NFS_ACCEL="$(NFS_ACCEL)" scripts/nfs/test-nfs.sh $(BUILD)/bin
 
 bench:
 	@$(MAKE) --no-print-directory build BUILD=build-bench TYPE=Release \
@@ -53,16 +55,18 @@ uninstall:
 	@scripts/install.sh uninstall "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package of the same, under /usr, in build-deb/, with its debug symbols in a
-# package of their own, both checked by lintian. The debug information names the sources by
+# package of their own, both checked by lintian (any error, warning or note not overridden with
+# its reason in packaging/lintian-overrides fails it). The debug information names the sources by
 # their path in this tree (manager/main.cpp), wherever the tree stands.
 DEB_PREFIX_MAPS = -ffile-prefix-map=$(CURDIR)/= -ffile-prefix-map=$(CURDIR)/build-deb=
 deb:
 	@$(MAKE) --no-print-directory build BUILD=build-deb PREFIX=/usr \
-	  CMAKE_FLAGS="-DTORVIK_TESTS=OFF '-DCMAKE_CXX_FLAGS=$(DEB_PREFIX_MAPS)' $(CMAKE_FLAGS)"
+	  CMAKE_FLAGS="-DTORVIK_TESTS=OFF -DTORVIK_README_NAME=README.md.gz \
+	  '-DCMAKE_CXX_FLAGS=$(DEB_PREFIX_MAPS)' $(CMAKE_FLAGS)"
 	@scripts/make-deb.sh build-deb build-deb/ >build-deb/packages
 	@cat build-deb/packages
 	@scripts/install-deps.sh deb
-	@lintian --fail-on error $$(cat build-deb/packages)
+	@lintian --info --fail-on error,warning,info $$(cat build-deb/packages)
 
 # libFuzzer harnesses, built with clang in a folder of their own; each runs FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60

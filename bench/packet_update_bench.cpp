@@ -37,6 +37,7 @@ std::string BinDir() {
 
 int Run(std::vector<std::string> args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::string path = "PATH=" + BinDir() + ":/usr/bin:/bin";

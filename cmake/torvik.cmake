@@ -28,12 +28,18 @@ endfunction()
 
 # torvik_static_link(TARGET): a program of ours is linked fully static, so that it starts
 # without the dynamic loader mapping and relocating the C and C++ runtime (a delivery starts
-# nine of them). The image is a fixed-address one: the run-time error report then prints the
-# call's own address, which is what addr2line reads. The sanitizers need their shared runtime,
-# in the sanitizer build and in the fuzzing build alike.
+# nine of them). It is position-independent all the same (-static-pie): the kernel loads it at
+# a random address, and it relocates itself before main; the run-time error report prints the
+# call's offset from the load address, which is what addr2line reads. The sanitizers need
+# their shared runtime, in the sanitizer build and in the fuzzing build alike.
+if(TORVIK_STATIC AND NOT TORVIK_SANITIZE AND NOT TORVIK_FUZZ)
+  set(TORVIK_LINKS_STATIC ON)
+else()
+  set(TORVIK_LINKS_STATIC OFF)
+endif()
 function(torvik_static_link name)
-  if(TORVIK_STATIC AND NOT TORVIK_SANITIZE AND NOT TORVIK_FUZZ)
-    target_link_options(${name} PRIVATE -static)
+  if(TORVIK_LINKS_STATIC)
+    target_link_options(${name} PRIVATE -static-pie)
   endif()
 endfunction()
 

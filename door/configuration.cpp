@@ -18,15 +18,15 @@
 namespace {
 
 // The file is named as the screen names it; the cause by the path that was tried.
-[[noreturn]] void HaltMissing(std::string_view file, std::string_view path, DosError code) {
+ConfigurationRead HaltMissing(std::string_view file, std::string_view path, DosError code) {
   ShowWarning({file, " not found, TORVIK Halting!!!"}, path,
               {DescribeDosFailure(code, path), "; nothing done"}, true);
-  EndProgram(0);
+  return ConfigurationRead{true, {}};
 }
 
 // A caller the drop file does not name can match no flag, or the wrong one: said aloud, and
 // nothing is touched.
-[[noreturn]] void HaltNoCaller(const DropFile& drop) {
+ConfigurationRead HaltNoCaller(const DropFile& drop) {
   const std::string_view file = DosLastComponent(drop.path.View());
   ShowWarning(
       {file, " names no caller, TORVIK Halting!!!"}, drop.path.View(),
@@ -34,7 +34,7 @@ namespace {
        drop.bareLineFeeds ? "; its lines end in LF alone: save it with CR LF line ends" : "",
        "); nothing done"},
       true);
-  EndProgram(0);
+  return ConfigurationRead{true, {}};
 }
 
 // A DOOR32.SYS line the door cannot read: no notice goes anywhere, rather than to a serial
@@ -50,34 +50,34 @@ void WarnUnnamedLine(const DropFile& drop) {
 
 // A node file whose name inside the node folder would pass 255 characters is never opened
 // under a cut name: the run halts as for a missing file, and the cause gives the length.
-[[noreturn]] void HaltTooLong(std::string_view file) {
+ConfigurationRead HaltTooLong(std::string_view file) {
   ShowWarning({file, " not found, TORVIK Halting!!!"}, file,
               {NodeNameTooLong(file), "; nothing done"}, true);
-  EndProgram(0);
+  return ConfigurationRead{true, {}};
 }
 
 }  // namespace
 
-void ReadConfiguration() {
+ConfigurationRead ReadConfiguration(DoorRun& run) {
   CountedString<255> packetLine;
   CountedString<255> veldraPath;
-  if (!NodeFileName("VELDRA.CFG", veldraPath)) HaltTooLong("VELDRA.CFG");
+  if (!NodeFileName("VELDRA.CFG", veldraPath)) return HaltTooLong("VELDRA.CFG");
   bool veldraOpened = false;
   const DosError veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
   // VELDRA.CFG wins where it is there; without it only --packet names the packet.
   if (veldraOpened) {
-    CheckIo(veldra);
+    if (const IoResult io = WithCallSite(veldra); io.Failed()) return ConfigurationRead{false, io};
   } else if (PacketOption.empty()) {
-    HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
+    return HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
   }
 
   DropFile drop;
-  if (!FindDropFile(drop) && drop.path.Empty()) HaltTooLong("SFDOORS.DAT");
+  if (!FindDropFile(drop) && drop.path.Empty()) return HaltTooLong("SFDOORS.DAT");
   bool dropOpened = false;
   const DosError read = ReadDropFile(drop, &dropOpened);
-  if (!dropOpened) HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
-  CheckIo(read);
-  if (drop.caller.Empty()) HaltNoCaller(drop);
+  if (!dropOpened) return HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
+  if (const IoResult io = WithCallSite(read); io.Failed()) return ConfigurationRead{false, io};
+  if (drop.caller.Empty()) return HaltNoCaller(drop);
   if (!TakePortOption(drop) && drop.line == CallerLine::Unnamed) {
     WarnUnnamedLine(drop);
     drop.line = CallerLine::Local;
@@ -85,33 +85,35 @@ void ReadConfiguration() {
 
   PacketFault fault = PacketFault::None;
   if (!veldraOpened) fault = ExpandPacketOption(PacketOption, drop, packetLine);
-  const PacketFault named = MakePacketName(packetLine, PacketName);
+  const PacketFault named = MakePacketName(packetLine, run.packetName);
   if (fault == PacketFault::None) fault = named;
-  PacketNameWhole = fault == PacketFault::None && NodeFileName(PacketName.View(), PacketPath);
-  PacketFromOption = !veldraOpened;
+  run.packetNameWhole =
+      fault == PacketFault::None && NodeFileName(run.packetName.View(), run.packetPath);
+  run.packetFromOption = !veldraOpened;
 
-  CallerName.Assign(drop.caller);
-  PortName.Assign(drop.port);
-  DropFilePath.Assign(drop.path);
-  CallerChannel = drop.line;
-  CallerSocket = drop.socket;
+  run.callerName.Assign(drop.caller);
+  run.portName.Assign(drop.port);
+  run.dropFilePath.Assign(drop.path);
+  run.callerChannel = drop.line;
+  run.callerSocket = drop.socket;
   // A port that is no device writes into a file, which belongs to the node.
   char host[kHostPathMax];
-  if (DosDeviceHost(PortName.View(), host, sizeof host)) {
-    PortTarget.Assign(PortName);
-  } else if (!NodeFileName(PortName.View(), PortTarget)) {
+  if (DosDeviceHost(run.portName.View(), host, sizeof host)) {
+    run.portTarget.Assign(run.portName);
+  } else if (!NodeFileName(run.portName.View(), run.portTarget)) {
     // A cut name would be another file: no notice is sent, as for a local caller.
-    ShowWarning({"Com Port not available!"}, PortName.View(),
-                {NodeNameTooLong(PortName.View()), "; no notice is sent"});
-    PortTarget.Clear();
-    CallerChannel = CallerLine::Local;
+    ShowWarning({"Com Port not available!"}, run.portName.View(),
+                {NodeNameTooLong(run.portName.View()), "; no notice is sent"});
+    run.portTarget.Clear();
+    run.callerChannel = CallerLine::Local;
   }
+  return {};
 }
 
-void PrepareCallerLine() {
+void PrepareCallerLine(const DoorRun& run) {
   // The entry lives as long as the program: the environment keeps a pointer to it.
   static char entry[300];
-  const char digit = PortName.Length() == 4 ? PortName.chars[3] : '\0';
+  const char digit = run.portName.Length() == 4 ? run.portName.chars[3] : '\0';
   if (digit >= '1' && digit <= '4') {
     char variable[] = "TORVIK_COMn";
     variable[sizeof variable - 2] = digit;
@@ -122,10 +124,10 @@ void PrepareCallerLine() {
       std::snprintf(entry, sizeof entry, "%s=%.*s", variable, static_cast<int>(option.size()),
                     option.data());
       (void)SetEnvironmentEntry(entry);
-    } else if (!set && CallerChannel == CallerLine::Socket) {
-      std::snprintf(entry, sizeof entry, "%s=/dev/fd/%d", variable, CallerSocket);
+    } else if (!set && run.callerChannel == CallerLine::Socket) {
+      std::snprintf(entry, sizeof entry, "%s=/dev/fd/%d", variable, run.callerSocket);
       (void)SetEnvironmentEntry(entry);
-    } else if (!set && CallerChannel == CallerLine::StandardStreams) {
+    } else if (!set && run.callerChannel == CallerLine::StandardStreams) {
       std::snprintf(entry, sizeof entry, "%s=/dev/stdout", variable);
       (void)SetEnvironmentEntry(entry);
     }

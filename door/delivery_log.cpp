@@ -1,5 +1,7 @@
 #include "door/delivery_log.h"
 
+#include <string_view>
+
 #include "door/door_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_error.h"
@@ -45,28 +47,30 @@ CountedString<17> LogTimeStamp() {
   return stamp;
 }
 
-void WriteDeliveryLog() {
-  const DeliveryLogLine line{ServedFile.View(), CallerName.View()};
-  WriteDeliveryLogLines(&line, 1);
+IoResult WriteDeliveryLog(std::string_view file, std::string_view caller) {
+  const DeliveryLogLine line{file, caller};
+  return WriteDeliveryLogLines(&line, 1);
 }
 
-void WriteDeliveryLogLines(const DeliveryLogLine* lines, int count) {
-  if (count <= 0) return;
+IoResult WriteDeliveryLogLines(const DeliveryLogLine* lines, int count) {
+  if (count <= 0) return {};
   // Only a log that is not there yet is created: any other failure of the open is a run-time
   // error, and the log stays as it was.
-  const DosError opened = TextAppend(LogFile, kDeliveryLogName);
-  CheckIo(opened == DosError::FileNotFound ? TextCreate(LogFile, kDeliveryLogName) : opened);
+  DosError opened = TextAppend(LogFile, kDeliveryLogName);
+  if (opened == DosError::FileNotFound) opened = TextCreate(LogFile, kDeliveryLogName);
+  IoResult io = WithCallSite(opened);
+  if (io.Failed()) return io;
   const CountedString<17> stamp = LogTimeStamp();
   for (int i = 0; i < count; ++i) {
-    CheckIo(TextWrite(LogFile, stamp.View()));
-    CheckIo(TextWrite(LogFile, "  "));
-    CheckIo(TextWrite(LogFile, lines[i].file));
-    CheckIo(TextWrite(LogFile, " sent to "));
-    CheckIo(TextWrite(LogFile, lines[i].caller));
-    CheckIo(TextWriteLineEnd(LogFile));
+    const std::string_view pieces[] = {stamp.View(), "  ", lines[i].file, " sent to ",
+                                       lines[i].caller};
+    for (const std::string_view piece : pieces) {
+      if (io = WithCallSite(TextWrite(LogFile, piece)); io.Failed()) return io;
+    }
+    if (io = WithCallSite(TextWriteLineEnd(LogFile)); io.Failed()) return io;
   }
   // The lines are on the disk before the deliveries count as complete and the flag list's
   // lock goes.
-  CheckIo(TextCommit(LogFile));
-  CheckIo(TextClose(LogFile));
+  if (io = WithCallSite(TextCommit(LogFile)); io.Failed()) return io;
+  return WithCallSite(TextClose(LogFile));
 }

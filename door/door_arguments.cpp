@@ -1,5 +1,6 @@
 #include "door/door_arguments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +67,15 @@ constexpr const char* kUsage =
     "                       and block characters (default: utf8 in a UTF-8 locale,\n"
     "                       else ascii)\n";
 
+// A door entry's mistake reaches the system log too: a board may show the door's standard
+// error to nobody.
 [[noreturn]] void Refuse(const char* format, const char* argument) {
-  std::fprintf(stderr, "flagdoor: ");
-  std::fprintf(stderr, format, argument);
-  std::fprintf(stderr, " (flagdoor --help lists the options)\n");
+  static char line[600];
+  const int n = std::snprintf(line, sizeof line, format, argument);
+  const size_t used = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
+  std::snprintf(line + used, sizeof line - used, " (flagdoor --help lists the options)");
+  SystemLogLine(SystemLogLevel::Warning, line);
+  std::fprintf(stderr, "flagdoor: %s\n", line);
   std::exit(2);
 }
 

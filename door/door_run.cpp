@@ -18,60 +18,72 @@
 
 namespace {
 
+// Says whether the run goes on to the closing notices.
+enum class AfterDelivery {
+  ClosingNotices,  // no flag found, or its file sent or not sent
+  Halt,            // the file did not open: its flags are cleared and the door halts, as it said
+};
+
 // The delivery, with the scope of each lock: the caller's lock for the whole of it, so that
 // two doors of one caller never serve one flag; the list lock only for the list work (the
 // scan, then the clearing with its delete check and the log line, which another door holding
 // it meanwhile may have done for this one); the packet lock around the archiver and the flush.
-// A Missing file ends the run once its flags are cleared.
-void DeliverCallerFlag() {
-  CheckIo(LockCallerDeliveries(CallerKey().View()));
+AfterDelivery DeliverCallerFlag(const DoorRun& run) {
+  CheckIo(LockCallerDeliveries(CallerKey(run).View()));
   CheckIo(LockFlagList());
-  const CallerFlagSearch search = FindCallerFlag();
+  const CallerFlagSearch search = FindCallerFlag(run);
+  CheckIo(search.io);
   CheckIo(UnlockFlagList());
-  ShowServedFlag(search);
+  CheckIo(ShowServedFlag(run, search));
   if (!search.found) {
     CheckIo(UnlockCallerDeliveries());
-    return;
+    return AfterDelivery::ClosingNotices;
   }
+  const ServedFlag& flag = search.flag;
 
   Delivery delivery = Delivery::Missing;
-  if (ServedFileOpens()) {
-    MakePacketFolder();
+  bool opens = false;
+  CheckIo(ServedFileOpens(run, flag.file, opens));
+  if (opens) {
+    MakePacketFolder(run);
     char packet[kHostPathMax];
-    PacketKey(packet);
+    PacketKey(run, packet);
     CheckIo(LockPacket(packet));
-    delivery = SendServedFile();
+    delivery = SendServedFile(run, flag.file);
     CheckIo(UnlockPacket());
   }
 
   if (delivery != Delivery::NotSent) {
-    OfferServedClearing(delivery);
+    OfferServedClearing(run, flag, delivery);
     CheckIo(LockFlagList());
     // A failure of the clearing or of the log line ends the run with its report, after the
     // file was delivered: a BBS that reads the status as a failed door is told so too.
     if (delivery == Delivery::Sent) {
-      NoteBeforeRunError({ServedFile.View(), ": delivered to ", CallerName.View(),
+      NoteBeforeRunError({flag.file.View(), ": delivered to ", run.callerName.View(),
                           " (the packet holds it); the failure below came after"});
     }
-    ClearServedFlag(delivery);
+    CheckIo(ClearServedFlag(run, flag, delivery));
     NoteBeforeRunError({});
     CheckIo(UnlockFlagList());
   }
   CheckIo(UnlockCallerDeliveries());
-  if (delivery == Delivery::Missing) EndProgram(0);
+  return delivery == Delivery::Missing ? AfterDelivery::Halt : AfterDelivery::ClosingNotices;
 }
 
 }  // namespace
 
-void RunDoor() {
+void RunDoor(DoorRun& run) {
   ClearWindow();
   DrawBanner();
-  ReadConfiguration();
-  PrepareCallerLine();
+  const ConfigurationRead configuration = ReadConfiguration(run);
+  CheckIo(configuration.io);
+  // A missing file or a drop file that names no caller has shown its message: nothing is done.
+  if (configuration.halted) EndProgram(0);
+  PrepareCallerLine(run);
   // The drop file may have made standard output or a socket the caller's port.
   CopyWarningsUnlessStandardErrorIsAPort();
   // Nothing has been drawn yet: the screen is drawn first when a program is started.
-  LeaveScreenWhenPortIsConsole();
+  LeaveScreenWhenPortIsConsole(run);
   // A linked list would become a plain file at the first compaction: nothing is touched.
   if (FlagListIsLinked()) {
     ShowWarning({kFlagListLinkedText}, kFlagListName,
@@ -80,10 +92,11 @@ void RunDoor() {
     EndProgram(0);
   }
   WarnOfBoardWithoutList();
-  // PortFile is bound to PortName, which stays fixed from here on; the end of the program
-  // closes it.
-  SendOpeningNotices();
-  DeliverCallerFlag();
-  SendClosingNotices();
+  // The run's portFile is bound to its portName, which stays fixed from here on; the end of
+  // the program closes it.
+  CheckIo(SendOpeningNotices(run));
+  // A served file that did not open halts the door without the closing notices.
+  if (DeliverCallerFlag(run) == AfterDelivery::Halt) EndProgram(0);
+  CheckIo(SendClosingNotices(run));
   EndProgram(0);
 }

@@ -1,5 +1,6 @@
-// The door's state for one run: the values read from the BBS's files, the caller's port, and
-// the flag being served. Every value has a fixed capacity; the door allocates nothing.
+// The door's values: the options it was started with, set once before anything starts, and
+// the values of one run (DoorRun). The flag being served is a value of its own, a ServedFlag
+// of flag_delivery.h.
 #pragma once
 
 #include <string_view>
@@ -17,24 +18,23 @@ extern std::string_view PacketOption;    // --packet or TORVIK_PACKET
 extern std::string_view PortOption;      // --port: the caller's line, over the drop file's
 extern bool CallerByRealName;            // --caller real or TORVIK_CALLER=real
 
-// Set once by ReadConfiguration.
-extern CountedString<40> CallerName;   // the caller's name from the drop file, upper-cased
-extern CountedString<40> PacketName;   // line 5 of VELDRA.CFG followed by ".QWK", cut to 40
-extern bool PacketNameWhole;           // false when the name is no packet: nothing is packed
-extern bool PacketFromOption;          // named by --packet (no VELDRA.CFG): its folder is ours
-extern CountedString<255> PacketPath;  // PacketName inside the node's folder
-extern CountedString<4> PortName;      // "COM" and the port's digit
-// The name the notices are redirected to: PortName, inside the node's folder when it is no
-// device (the file such a port writes to belongs to the node).
-extern CountedString<255> PortTarget;
-extern CountedString<255> DropFilePath;  // the drop file read
-extern CallerLine CallerChannel;         // how the drop file says the caller is reached
-extern int CallerSocket;                 // CallerLine::Socket: the inherited descriptor
-
-// Set by FindCallerFlag.
-extern CountedString<35> ServedFile;  // the FileToSend being served; empty when none
-extern bool DeleteAfterSending;
-
-// Bound to PortTarget; opened for writing before each pair of caller notices, as the test that
-// the port is there. Nothing is ever written through it.
-extern TextFile PortFile;
+// The values of one run: read by ReadConfiguration from the BBS's files, then handed down by
+// RunDoor to each step; the caller of the run owns it (main, or a test running the door
+// in-process). Every value has a fixed capacity: the door allocates nothing.
+struct DoorRun {
+  CountedString<40> callerName;   // the caller's name from the drop file, upper-cased
+  CountedString<40> packetName;   // line 5 of VELDRA.CFG followed by ".QWK", cut to 40
+  bool packetNameWhole = false;   // false when the name is no packet: nothing is packed
+  bool packetFromOption = false;  // named by --packet (no VELDRA.CFG): its folder is ours
+  CountedString<255> packetPath;  // packetName inside the node's folder
+  CountedString<4> portName;      // "COM" and the port's digit
+  // The name the notices are redirected to: portName, inside the node's folder when it is no
+  // device (the file such a port writes to belongs to the node).
+  CountedString<255> portTarget;
+  CountedString<255> dropFilePath;              // the drop file read
+  CallerLine callerChannel = CallerLine::Port;  // how the drop file says the caller is reached
+  int callerSocket = -1;                        // CallerLine::Socket: the inherited descriptor
+  // Bound to portTarget; opened for writing before each pair of caller notices, as the test
+  // that the port is there. Nothing is ever written through it.
+  TextFile portFile;
+};

@@ -55,20 +55,20 @@ ServedFlagKey KeyOf(const CountedString<40>& caller, const CountedString<35>& fi
   return key;
 }
 
-// True when a record of `key` is in the list as it is now.
-bool ServedFlagListed(const ServedFlagKey& key) {
+// Sets `listed` when a record of `key` is in the list as it is now.
+IoResult ServedFlagListed(const ServedFlagKey& key, bool& listed) {
+  listed = false;
   const DosError opened = OpenExistingFlagList();
-  if (opened == DosError::FileNotFound) return false;  // D erased the list meanwhile
-  CheckIo(opened);
+  if (opened == DosError::FileNotFound) return {};  // D erased the list meanwhile
+  IoResult io = WithCallSite(opened);
+  if (io.Failed()) return io;
   int64_t count = 0;
-  CheckIo(CountWholeFlags(count));
-  bool listed = false;
+  if (io = WithCallSite(CountWholeFlags(count)); io.Failed()) return io;
   for (int64_t i = 0; i < count && !listed; ++i) {
-    CheckIo(ReadFlag());
+    if (io = WithCallSite(ReadFlag()); io.Failed()) return io;
     listed = Matches(FlagBuffer, key);
   }
-  CheckIo(CloseFlagList());
-  return listed;
+  return WithCallSite(CloseFlagList());
 }
 
 // Takes up the removals other doors are waiting with, each claimed before the rewrite, so that
@@ -86,29 +86,33 @@ void TakeUpWaitingClearings() {
 }
 
 // Erases the served file when its flag asked for it, it was sent, and nothing keeps it.
-void EraseServedFileWhenDue(Delivery delivery) {
+IoResult EraseServedFileWhenDue(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
+  if (!flag.deleteAfterSending) return {};
   // Another flag for the same file keeps it, and so does being one of the door's own files.
-  if (!DeleteAfterSending || ServedFileMustStay()) return;
+  bool stays = true;
+  if (const IoResult io = ServedFileMustStay(run, flag.file, stays); io.Failed() || stays)
+    return io;
   // A file that did not open was never sent, so it stays even when it exists (held by
   // another program, or failing to open for another reason); the screen is the one of a
   // missing file, whose erase fails.
   const bool sent = delivery == Delivery::Sent;
-  const DosError erased = sent ? DosErase(ServedFile.View()) : DosError::Ok;
+  const DosError erased = sent ? DosErase(flag.file.View()) : DosError::Ok;
   if (!sent || erased != DosError::Ok) {
-    ShowWarning({"Unable to Erase ", ServedFile.View()}, ServedFile.View(),
+    ShowWarning({"Unable to Erase ", flag.file.View()}, flag.file.View(),
                 {"not erased after sending: ",
-                 sent ? DescribeDosFailure(erased, ServedFile.View()) : "it was never sent"});
+                 sent ? DescribeDosFailure(erased, flag.file.View()) : "it was never sent"});
   }
+  return {};
 }
 
 // True when a folded removal that was listed names the served file too: its own door, which
 // makes its delete check later, is the last to clear a flag for the file, and erases it when
 // its flag asks for that, as the last of them would one after another.
-bool FoldedDoorNamesServedFile() {
+bool FoldedDoorNamesServedFile(const ServedFlag& flag) {
   for (int k = 1; k < KeyCount; ++k) {
     if (!Keys[k].listed) continue;
-    if (Keys[k].fileToSend == ServedFile ||
-        DosSameFile(Keys[k].fileToSend.View(), ServedFile.View())) {
+    if (Keys[k].fileToSend == flag.file ||
+        DosSameFile(Keys[k].fileToSend.View(), flag.file.View())) {
       return true;
     }
   }
@@ -119,24 +123,27 @@ bool FoldedDoorNamesServedFile() {
 // lines of every delivery in it that sent its file (also when its flags were gone: the file
 // was sent), in one flush; then the marks. A folded removal that another folding door had
 // claimed, and whose flags are gone now, is left claimed: its own door looks at it.
-void FoldServedClearings(Delivery delivery) {
+IoResult FoldServedClearings(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   KeyCount = 0;
-  Keys[KeyCount++] = KeyOf(CallerName, ServedFile);
+  Keys[KeyCount++] = KeyOf(run.callerName, flag.file);
   TakeUpWaitingClearings();
   bool removed = false;
-  CheckIo(CompactFlagListWhenRemoving(KeepUnserved, nullptr, removed));
-  if (Keys[0].listed && !FoldedDoorNamesServedFile()) EraseServedFileWhenDue(delivery);
+  IoResult io = WithCallSite(CompactFlagListWhenRemoving(KeepUnserved, nullptr, removed));
+  if (io.Failed()) return io;
+  if (Keys[0].listed && !FoldedDoorNamesServedFile(flag)) {
+    if (io = EraseServedFileWhenDue(run, flag, delivery); io.Failed()) return io;
+  }
 
   DeliveryLogLine lines[1 + kClearingSlots];
   int count = 0;
-  if (delivery == Delivery::Sent) lines[count++] = {ServedFile.View(), CallerName.View()};
+  if (delivery == Delivery::Sent) lines[count++] = {flag.file.View(), run.callerName.View()};
   for (int k = 1; k < KeyCount; ++k) {
     const Clearing& folded = Waiting.clearing[FoldedOf[k - 1]];
     if ((Keys[k].listed || !Keys[k].claimedBefore) && folded.logLine == 'Y') {
       lines[count++] = {folded.servedFile.View(), folded.callerName.View()};
     }
   }
-  WriteDeliveryLogLines(lines, count);
+  if (io = WriteDeliveryLogLines(lines, count); io.Failed()) return io;
   for (int k = 1; k < KeyCount; ++k) {
     const int i = FoldedOf[k - 1];
     if (Keys[k].listed) {
@@ -146,33 +153,47 @@ void FoldServedClearings(Delivery delivery) {
     }
   }
   EndFolding(Waiting);
+  return {};
+}
+
+// This door's clearing as the state of its offer asks for it.
+IoResult ClearAsOffered(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
+  const ClearingState state = OfferedClearingState();
+  // Another door removed the flags and wrote the log line. A file gone already was erased by
+  // another waiting door whose delivery of it was folded in the same rewrite.
+  if (state == ClearingState::Done) {
+    return DosFileExists(flag.file.View()) ? EraseServedFileWhenDue(run, flag, delivery)
+                                           : IoResult{};
+  }
+  // The flags were gone already when another door looked; it wrote the log line.
+  if (state == ClearingState::NotListed) return {};
+  if (state == ClearingState::Claimed) {
+    bool listed = false;
+    if (const IoResult io = ServedFlagListed(KeyOf(run.callerName, flag.file), listed);
+        io.Failed() || !listed) {
+      // The door that took this removal up was stopped after its rewrite: the flags are gone,
+      // the log line perhaps not written. It is written (at worst twice); the file stays, as
+      // it may have been the manager's C that removed the flags.
+      if (io.Failed() || delivery != Delivery::Sent) return io;
+      return WriteDeliveryLog(flag.file.View(), run.callerName.View());
+    }
+  }
+  return FoldServedClearings(run, flag, delivery);
 }
 
 }  // namespace
 
-void OfferServedClearing(Delivery delivery) {
+void OfferServedClearing(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
   Clearing offer;
   offer.logLine = delivery == Delivery::Sent ? 'Y' : 'N';
-  offer.callerName.Assign(CallerName);
-  offer.servedFile.Assign(ServedFile);
+  offer.callerName.Assign(run.callerName);
+  offer.servedFile.Assign(flag.file);
   (void)OfferClearing(offer);  // none offered: this door clears its own
 }
 
-void ClearServedFlag(Delivery delivery) {
-  const ClearingState state = OfferedClearingState();
-  if (state == ClearingState::Done) {
-    // Another door removed the flags and wrote the log line. A file gone already was erased
-    // by another waiting door whose delivery of it was folded in the same rewrite.
-    if (DosFileExists(ServedFile.View())) EraseServedFileWhenDue(delivery);
-  } else if (state == ClearingState::NotListed) {
-    // The flags were gone already when another door looked; it wrote the log line.
-  } else if (state == ClearingState::Claimed && !ServedFlagListed(KeyOf(CallerName, ServedFile))) {
-    // The door that took this removal up was stopped after its rewrite: the flags are gone,
-    // the log line perhaps not written. It is written (at worst twice); the file stays, as
-    // it may have been the manager's C that removed the flags.
-    if (delivery == Delivery::Sent) WriteDeliveryLog();
-  } else {
-    FoldServedClearings(delivery);
-  }
+IoResult ClearServedFlag(const DoorRun& run, const ServedFlag& flag, Delivery delivery) {
+  // A failure ends the run with the offer still standing, as any end of the door leaves it.
+  if (const IoResult io = ClearAsOffered(run, flag, delivery); io.Failed()) return io;
   WithdrawClearing();
+  return {};
 }

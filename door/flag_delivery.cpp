@@ -55,16 +55,16 @@ struct PackFailure {
 
 // Runs the archiver; succeeds only when it started and reported success. A tail that the
 // loader would cut, or a packet name that lost some of its ".QWK", is never run.
-PackFailure PackServedFile() {
-  if (!PacketNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
-  if (HoldsCommandCharacter(ServedFile.View()) || HoldsCommandCharacter(PacketPath.View())) {
+PackFailure PackServedFile(const DoorRun& run, const CountedString<35>& file) {
+  if (!run.packetNameWhole) return {"no usable packet name (flagdoor --check names why)", {}};
+  if (HoldsCommandCharacter(file.View()) || HoldsCommandCharacter(run.packetPath.View())) {
     return {"the file or packet name holds <, >, | or a control character", {}};
   }
   CountedString<255> tail;
   tail.Assign("/c pkzip ");
-  AppendArchiverName(tail, PacketPath.View());
+  AppendArchiverName(tail, run.packetPath.View());
   tail.Append(' ');
-  AppendArchiverName(tail, ServedFile.View());
+  AppendArchiverName(tail, file.View());
   tail.Append(" -o");
   if (tail.Length() > kCommandTailLimit) {
     return {"the archiver's command would be longer than 126 characters", {}};
@@ -82,76 +82,74 @@ PackFailure PackServedFile() {
 
 // The packet and the folder entry the archiver made for it, on the disk: only then may the flag
 // leave the list, so that a power cut costs at most a second sending.
-bool FlushPacket() {
+bool FlushPacket(const DoorRun& run) {
   DosFile packet;
-  if (DosOpen(packet, PacketPath.View(), DosAccess::Read) != DosError::Ok) return false;
+  if (DosOpen(packet, run.packetPath.View(), DosAccess::Read) != DosError::Ok) return false;
   const DosError flushed = DosCommit(packet);
   const DosError closed = DosClose(packet);
   return flushed == DosError::Ok && closed == DosError::Ok &&
-         DosCommitDirectory(PacketPath.View()) == DosError::Ok;
+         DosCommitDirectory(run.packetPath.View()) == DosError::Ok;
 }
 
 }  // namespace
 
-CallerFlagSearch FindCallerFlag() {
-  CheckIo(OpenFlagList());
-  ServedFile.Clear();
-  DeleteAfterSending = false;
+CallerFlagSearch FindCallerFlag(const DoorRun& run) {
+  CallerFlagSearch search{};
+  if (search.io = WithCallSite(OpenFlagList()); search.io.Failed()) return search;
   int16_t count = 0;
-  CheckIo(CountFlags(count));
+  if (search.io = WithCallSite(CountFlags(count)); search.io.Failed()) return search;
+  search.entries = count;
   // A matching record with an empty FileToSend is passed over, but its "YES" still counts.
-  for (int16_t i = 0; i < count && ServedFile.Empty(); ++i) {
-    CheckIo(ReadFlag());
-    if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == CallerName) {
-      ServedFile.Assign(FlagBuffer.FileToSend);
-      if (FlagBuffer.DeleteFlag == std::string_view("YES")) DeleteAfterSending = true;
+  for (int16_t i = 0; i < count && search.flag.file.Empty(); ++i) {
+    if (search.io = WithCallSite(ReadFlag()); search.io.Failed()) return search;
+    if (FlagRecordIsSound(FlagBuffer) && FlagBuffer.UserName == run.callerName) {
+      search.flag.file.Assign(FlagBuffer.FileToSend);
+      if (FlagBuffer.DeleteFlag == std::string_view("YES")) search.flag.deleteAfterSending = true;
     }
   }
-  CheckIo(CloseFlagList());
-  return CallerFlagSearch{count, !ServedFile.Empty()};
+  search.found = !search.flag.file.Empty();
+  search.io = WithCallSite(CloseFlagList());
+  return search;
 }
 
-void ShowServedFlag(const CallerFlagSearch& search) {
+IoResult ShowServedFlag(const DoorRun& run, const CallerFlagSearch& search) {
   WriteText("Entries: ");
   WriteNumber(search.entries);
   EndLine();
-  if (!search.found) return;
+  if (!search.found) return {};
   WriteText("Name: ");
-  WriteText(CallerName);
+  WriteText(run.callerName);
   WriteText("    File Being Processed: ");
-  WriteText(ServedFile);
+  WriteText(search.flag.file);
   EndLine();
-  SendFlagFoundNotice();
+  return SendFlagFoundNotice(run);
 }
 
-bool ServedFileOpens() {
+IoResult ServedFileOpens(const DoorRun& run, const CountedString<35>& file, bool& opens) {
   // A file that cannot be opened for reading and writing (missing, read-only, held elsewhere)
   // counts as missing.
   DosFile served;
-  const DosError code = DosOpen(served, ServedFile.View(), DosAccess::ReadWrite);
-  if (code == DosError::Ok) {
-    CheckIo(DosClose(served));
-    return true;
-  }
-  ShowWarning({ServedFile.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"},
-              ServedFile.View(),
-              {DescribeDosFailure(code, ServedFile.View()), "; the flags of ", CallerName.View(),
+  const DosError code = DosOpen(served, file.View(), DosAccess::ReadWrite);
+  opens = code == DosError::Ok;
+  if (opens) return WithCallSite(DosClose(served));
+  ShowWarning({file.View(), " Not Found!\r\nTORVIK Clearing Flag & Halting!!!"}, file.View(),
+              {DescribeDosFailure(code, file.View()), "; the flags of ", run.callerName.View(),
                " for it are cleared"},
               true);
-  return false;
+  return {};
 }
 
-Delivery SendServedFile() {
+Delivery SendServedFile(const DoorRun& run, const CountedString<35>& file) {
   // A file that changes while the archiver reads it may be packed torn, each entry's checksum
   // right and neither version whole: only a file that is after packing what it was before
   // counts as sent. The packet keeps the torn copy until the next delivery replaces it.
   DosFileVersion before;
-  const bool known = DosReadFileVersion(ServedFile.View(), before);
-  const PackFailure failure = PackServedFile();
+  const bool known = DosReadFileVersion(file.View(), before);
+  const PackFailure failure = PackServedFile(run, file);
   const bool packed = failure.why.empty();
   DosFileVersion after;
-  const bool unchanged = known && DosReadFileVersion(ServedFile.View(), after) && after == before;
-  const bool flushed = packed && FlushPacket();
+  const bool unchanged = known && DosReadFileVersion(file.View(), after) && after == before;
+  const bool flushed = packed && FlushPacket(run);
   if (!flushed || !unchanged) {
     const bool said = !failure.childSaid.empty();
     const std::string_view why =
@@ -159,24 +157,24 @@ Delivery SendServedFile() {
         : !flushed ? "the packet could not be flushed to the disk"
                    : "it changed while it was packed (its size or times differ from before); "
                      "the next delivery packs it again";
-    ShowWarning({ServedFile.View(), " Not Sent! Flag Kept."}, ServedFile.View(),
+    ShowWarning({file.View(), " Not Sent! Flag Kept."}, file.View(),
                 {"not sent, the flag is kept: ", why, said ? " (" : "", failure.childSaid,
                  said ? ")" : ""});
     return Delivery::NotSent;
   }
-  WriteText(ServedFile);
+  WriteText(file);
   WriteText(" Successfully Sent to ");
-  WriteText(CallerName);
+  WriteText(run.callerName);
   EndLine();
   return Delivery::Sent;
 }
 
-CountedString<40> CallerKey() {
-  return CallerName;
+CountedString<40> CallerKey(const DoorRun& run) {
+  return run.callerName;
 }
 
-void PacketKey(char (&key)[kHostPathMax]) {
-  const std::string_view name = PacketPath.View();
+void PacketKey(const DoorRun& run, char (&key)[kHostPathMax]) {
+  const std::string_view name = run.packetPath.View();
   ResolvedName resolved;
   char folder[PATH_MAX];
   if (ResolveDosName(name, resolved) == DosError::Ok && resolved.kind == DosNameKind::File) {

@@ -24,5 +24,7 @@ int main(int argc, char** argv) {
   tzset();
   SetFlagListWaitNotice(ShowFlagListWait);
   SetFlagListWaitCheck(CheckConsoleBreak);
-  RunDoor();
+  // The run's values, owned here for the whole run and handed down by RunDoor.
+  DoorRun run;
+  RunDoor(run);
 }

@@ -61,9 +61,9 @@ bool WalkPacketFolders(std::string_view packetName, bool make, int* missing,
   return true;
 }
 
-void MakePacketFolder() {
-  if (!PacketFromOption || !PacketNameWhole) return;
+void MakePacketFolder(const DoorRun& run) {
+  if (!run.packetFromOption || !run.packetNameWhole) return;
   int missing = 0;
   static char deepest[kHostPathMax];  // a host path; kept out of the stack
-  (void)WalkPacketFolders(PacketName.View(), true, &missing, deepest);
+  (void)WalkPacketFolders(run.packetName.View(), true, &missing, deepest);
 }

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "door/door_state.h"
 #include "platform/dos_path.h"
 
 // Walks the folders of `packetName` (a --packet name, relative to the node's folder) one by
@@ -15,4 +16,4 @@ bool WalkPacketFolders(std::string_view packetName, bool make, int* missing,
 
 // Before the packet lock of a delivery: the folders of a --packet name that are missing.
 // Nothing is reported here: a folder that cannot be made fails the archiver, which says so.
-void MakePacketFolder();
+void MakePacketFolder(const DoorRun& run);

@@ -17,42 +17,45 @@ namespace {
 
 // Another spelling of the served file reaches it under the same last component (case-blind),
 // so only those names are resolved: a list of 32767 flags costs no more than a few lookups.
-bool NamesServedFile(const CountedString<35>& name) {
-  if (name == ServedFile) return true;
-  if (!DosNamesEqual(DosLastComponent(name.View()), DosLastComponent(ServedFile.View()))) {
+bool NamesServedFile(const CountedString<35>& name, const CountedString<35>& file) {
+  if (name == file) return true;
+  if (!DosNamesEqual(DosLastComponent(name.View()), DosLastComponent(file.View()))) {
     return false;
   }
-  return DosSameFile(name.View(), ServedFile.View());
+  return DosSameFile(name.View(), file.View());
 }
 
-bool IsOwnFile() {
+bool IsOwnFile(const DoorRun& run, const CountedString<35>& file) {
   // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
   if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
-  const std::string_view own[] = {kFlagListName,       kFlagListBackupName,    kFlagListNewName,
-                                  kFlagListLockName,   kFlagListClearingsName, kDeliveryLogName,
-                                  DropFilePath.View(), veldra.View(),          PacketPath.View()};
+  const std::string_view own[] = {
+      kFlagListName,           kFlagListBackupName,    kFlagListNewName,
+      kFlagListLockName,       kFlagListClearingsName, kDeliveryLogName,
+      run.dropFilePath.View(), veldra.View(),          run.packetPath.View()};
   for (const std::string_view name : own) {
-    if (!name.empty() && DosSameFile(name, ServedFile.View())) return true;
+    if (!name.empty() && DosSameFile(name, file.View())) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool ServedFileMustStay() {
-  if (IsOwnFile()) return true;
+IoResult ServedFileMustStay(const DoorRun& run, const CountedString<35>& file, bool& stays) {
+  stays = true;
+  if (IsOwnFile(run, file)) return {};
   // A list that does not open reports the open's own failure, not the count's "not open".
-  CheckIo(OpenExistingFlagList());
+  IoResult io = WithCallSite(OpenExistingFlagList());
+  if (io.Failed()) return io;
   // Every whole record counts, also past 32767 in a list made elsewhere, whose 16-bit count
   // would wrap: a file that any flag still names is never erased.
   int64_t count = 0;
-  CheckIo(CountWholeFlags(count));
+  if (io = WithCallSite(CountWholeFlags(count)); io.Failed()) return io;
   bool named = false;
   for (int64_t i = 0; i < count; ++i) {
-    CheckIo(ReadFlag());
-    if (NamesServedFile(FlagBuffer.FileToSend)) named = true;
+    if (io = WithCallSite(ReadFlag()); io.Failed()) return io;
+    if (NamesServedFile(FlagBuffer.FileToSend, file)) named = true;
   }
-  CheckIo(CloseFlagList());
-  return named;
+  stays = named;
+  return WithCallSite(CloseFlagList());
 }

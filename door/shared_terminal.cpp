@@ -4,8 +4,8 @@
 #include "platform/dos_path.h"
 #include "shared/console/console_io.h"
 
-void LeaveScreenWhenPortIsConsole() {
+void LeaveScreenWhenPortIsConsole(const DoorRun& run) {
   static char host[kHostPathMax];  // a host path; kept out of the stack
-  if (!DosDeviceHost(PortName.View(), host, sizeof host)) return;
+  if (!DosDeviceHost(run.portName.View(), host, sizeof host)) return;
   ConsoleIoLeaveTerminalShared(host);
 }

@@ -2,5 +2,7 @@
 // screen would overwrite the caller's notices, so it goes nowhere, as with TORVIK_CONSOLE=none.
 #pragma once
 
-// Looks at the device PortName stands for; called once PortName is known.
-void LeaveScreenWhenPortIsConsole();
+#include "door/door_state.h"
+
+// Looks at the device the run's portName stands for; called once it is known.
+void LeaveScreenWhenPortIsConsole(const DoorRun& run);

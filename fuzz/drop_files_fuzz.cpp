@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFuzzFile(kinds[input.size() % 3], input.substr(split + 1));
   }
   ConsoleStartUpForTest();
-  try {
-    ReadConfiguration();
-    if (PacketName.Length() > 40 || CallerName.Length() > 40 || PortName.Length() > 4) abort();
-    if (PortName.Length() < 3) abort();  // "COM" and what line 6 gave
-  } catch (const FuzzProgramEnded&) {
-    // A missing file ends the door with its message, as it should.
-  }
+  // A missing file halts the door with its message, as it should: its values are not read.
+  DoorRun run;
+  const ConfigurationRead read = ReadConfiguration(run);
+  if (read.halted || read.io.Failed()) return 0;
+  if (run.packetName.Length() > 40 || run.callerName.Length() > 40 || run.portName.Length() > 4)
+    abort();
+  if (run.portName.Length() < 3) abort();  // "COM" and what line 6 gave
   return 0;
 }

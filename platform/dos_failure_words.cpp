@@ -69,6 +69,8 @@ std::string_view CodeWords(DosError code) {
       return "too many open files";
     case DosError::AccessDenied:
       return "access denied";
+    case DosError::LockViolation:
+      return "the lock was lost (the file server no longer holds it)";
     case DosError::ShortRead:
       return "a record is cut short";
     case DosError::ShortWrite:

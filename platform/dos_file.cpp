@@ -18,6 +18,8 @@
 #include "platform/device_write.h"
 #include "platform/dos_failure_words.h"
 #include "platform/dos_fault.h"
+#include "platform/dos_folder_refresh.h"
+#include "platform/dos_lock.h"
 #include "platform/dos_path.h"
 #include "platform/inherited_port.h"
 #include "platform/read_only_mode.h"
@@ -135,6 +137,7 @@ DosError DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
     close(fd);
     return code;
   }
+  DosForgetCachedCopy(fd, access != DosAccess::Write);
   file.fd = fd;
   return DosError::Ok;
 }
@@ -149,6 +152,8 @@ DosError DosCreate(DosFile& file, std::string_view dosName) {
     return OpenDevice(file, resolved.host, DosAccess::ReadWrite);
   }
 
+  code = DosConfirmGuardingLock();
+  if (code != DosError::Ok) return code;
   // Opened without O_TRUNC: a read-only file must be refused before anything is cut off.
   const int fd = open(resolved.host, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return FromErrno(DosOp::Create);
@@ -158,6 +163,7 @@ DosError DosCreate(DosFile& file, std::string_view dosName) {
     close(fd);
     return code;
   }
+  DosForgetCachedCopy(fd, true);
   file.fd = fd;
   return DosError::Ok;
 }
@@ -202,6 +208,8 @@ DosError DosWrite(DosFile& file, const void* buffer, size_t size, size_t* put) {
     return fault;
   }
   if (file.device) return WriteWithinTimeout(file.fd, buffer, size, put);
+  const DosError held = DosConfirmGuardingLock();
+  if (held != DosError::Ok) return held;
   const auto* bytes = static_cast<const char*>(buffer);
   while (*put < size) {
     const ssize_t n = write(file.fd, bytes + *put, size - *put);
@@ -242,9 +250,13 @@ DosError DosFileSize(DosFile& file, int64_t* size) {
   const DosError check = CheckOpenFile(file, DosOp::Size);
   if (check != DosError::Ok) return check;
   if (file.device) return DosError::Ok;
-  struct stat info {};
-  if (fstat(file.fd, &info) != 0) return FromErrno(DosOp::Size);
-  *size = static_cast<int64_t>(info.st_size);
+  // The end as the file server knows it: a seek to the end makes a network client ask for the
+  // size (the SMB client by the open file, past what it remembers), where a look at the
+  // attributes may be answered from a copy up to a second old. The position is kept.
+  const off_t here = lseek(file.fd, 0, SEEK_CUR);
+  const off_t end = here < 0 ? -1 : lseek(file.fd, 0, SEEK_END);
+  if (end < 0 || lseek(file.fd, here, SEEK_SET) < 0) return FromErrno(DosOp::Size);
+  *size = static_cast<int64_t>(end);
   return DosError::Ok;
 }
 
@@ -252,6 +264,8 @@ DosError DosTruncate(DosFile& file, int64_t size) {
   const DosError check = CheckOpenFile(file, DosOp::Truncate);
   if (check != DosError::Ok) return check;
   if (file.device) return DosError::Ok;
+  const DosError held = DosConfirmGuardingLock();
+  if (held != DosError::Ok) return held;
   if (ftruncate(file.fd, static_cast<off_t>(size)) != 0) return FromErrno(DosOp::Truncate);
   return DosError::Ok;
 }

@@ -12,6 +12,7 @@
 #include "platform/dos_failure_words.h"
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
+#include "platform/dos_lock.h"
 #include "platform/dos_path.h"
 #include "platform/read_only_mode.h"
 
@@ -21,19 +22,22 @@ DosError FromErrno(DosOp op) {
   return DosErrorFromErrno(errno, op);
 }
 
-// What an operation on a name does first: asks the fault table, then resolves the name.
+// What an operation on a name does first: asks the fault table, for an erase confirms the lock
+// that guards changes (DosGuardChangesWith), then resolves the name.
 DosError StartOneName(DosOp op, std::string_view dosName, ResolvedName& resolved) {
   NoteDosName(dosName);
-  const DosError code = TakeDosFault(op, dosName);
+  DosError code = TakeDosFault(op, dosName);
+  if (code == DosError::Ok && op == DosOp::Erase) code = DosConfirmGuardingLock();
   return code != DosError::Ok ? code : ResolveDosName(dosName, resolved);
 }
 
-// What a rename, link or replace does first: asks the fault table (by the source's name), then
-// resolves both names; neither may be a device.
+// What a rename, link or replace does first: asks the fault table (by the source's name),
+// confirms the lock that guards changes, then resolves both names; neither may be a device.
 DosError StartTwoNames(DosOp op, std::string_view from, std::string_view to, ResolvedName& source,
                        ResolvedName& target) {
   NoteDosName(from);
   DosError code = TakeDosFault(op, from);
+  if (code == DosError::Ok) code = DosConfirmGuardingLock();
   if (code == DosError::Ok) code = ResolveDosName(from, source);
   if (code == DosError::Ok) code = ResolveDosName(to, target);
   if (code != DosError::Ok) return code;

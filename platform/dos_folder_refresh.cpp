@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos_error.h"
 #include "platform/dos_fault.h"
@@ -21,4 +24,50 @@ DosError DosRefreshWorkingDirectory() {
     return DosErrorFromErrno(errno, DosOp::Find);
   }
   return DosError::Ok;
+}
+
+namespace {
+
+DosShareKind KindOf(const struct statfs& where) {
+  constexpr long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+  const auto type = static_cast<long>(where.f_type);
+  if (type == kNfs) return DosShareKind::Nfs;
+  if (type == kSmb || type == kCifs || type == kSmb2) return DosShareKind::Smb;
+  return DosShareKind::Local;
+}
+
+}  // namespace
+
+DosShareKind DosShareKindOf(int fd) {
+  struct statfs where {};
+  return fstatfs(fd, &where) == 0 ? KindOf(where) : DosShareKind::Local;
+}
+
+DosShareKind DosShareKindOfWorkingDirectory() {
+  struct statfs where {};
+  return statfs(".", &where) == 0 ? KindOf(where) : DosShareKind::Local;
+}
+
+void DosForgetCachedCopy(int fd, bool readable) {
+  if (DosShareKindOf(fd) != DosShareKind::Smb) return;
+  // The Linux cifs client, asked for a byte-range lock on a file it may only read from its
+  // cache (a read lease without write caching), first throws its cached pages away and stops
+  // caching the file ("no oplock") until it opens it anew, and from then on does not keep the
+  // file open after its close. Without this, a lease whose break the server has sent but the
+  // client not yet handled lets a program that has just taken the list lock read the list, and
+  // its size, as they were before another machine's append, and append over that machine's
+  // records; and a closed list kept open on the server is used again by its name after
+  // another machine has renamed a new list over it. The byte lies far past any data, and is
+  // one of this program's own, so that it conflicts with nobody: whether the server grants it
+  // does not matter, the client has let go of its copy before it asks. It is let go at once.
+  const int64_t byte = (int64_t{1} << 62) + getpid();
+  struct flock lock {};
+  lock.l_type = readable ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return;
+  lock.l_type = F_UNLCK;
+  while (fcntl(fd, F_OFD_SETLK, &lock) != 0 && errno == EINTR) {
+  }
 }

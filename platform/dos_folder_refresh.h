@@ -1,8 +1,11 @@
-// Fresh names from a file server. A network file system client keeps what it last learnt of a
-// folder (which file each name stands for) for up to half a minute; a rename made meanwhile on
-// another machine is not seen, and an open by a name then reaches the file the name stood for
-// before. The flag list's programs call this once they hold the list's lock, so that every
-// name they open, create, link or rename under the lock is the one the folder holds now.
+// Fresh names and fresh contents from a file server. A network file system client keeps what
+// it last learnt of a folder (which file each name stands for) for up to half a minute; a
+// rename made meanwhile on another machine is not seen, and an open by a name then reaches
+// the file the name stood for before. An SMB client also keeps a file's bytes and size while
+// the server lets it (a lease), and keeps a closed file open on the server for a moment to use
+// again. The flag list's programs call DosRefreshWorkingDirectory once they hold the list's
+// lock, and the file layer calls DosForgetCachedCopy on every file it opens, so that every name
+// they use and every byte they read under the lock is what the server holds now.
 #pragma once
 
 #include "platform/dos_error.h"
@@ -12,3 +15,17 @@
 // the next look-up of each asks the server. A local file system answers from memory; nothing
 // is written. Returns Ok or the DOS code of the failed look.
 [[nodiscard]] DosError DosRefreshWorkingDirectory();
+
+// Where an open file lies: a local file system, an NFS share or an SMB share (by the magic
+// numbers of <linux/magic.h> and of the cifs client).
+enum class DosShareKind { Local, Nfs, Smb };
+[[nodiscard]] DosShareKind DosShareKindOf(int fd);
+// The same for the working directory.
+[[nodiscard]] DosShareKind DosShareKindOfWorkingDirectory();
+
+// On an SMB share: makes the client drop what it holds of the open file `fd` (its cached
+// bytes, and the lease that let it keep them and the file's size) and read and write it at the
+// server from now on, and close it at the server when it is closed. Elsewhere nothing happens.
+// `readable`: the file is open for reading. Nothing is reported: a client that cannot do it
+// keeps its usual behaviour.
+void DosForgetCachedCopy(int fd, bool readable);

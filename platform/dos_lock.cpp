@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/statfs.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/dos_fault.h"
+#include "platform/dos_folder_refresh.h"
 #include "platform/test_hooks.h"
 
 namespace {
@@ -35,6 +36,9 @@ DosError TakeLock(DosFile& file, DosLockKind kind, DosLockRange range, int comma
 
 // The wake-up only has to cut the wait short; what the waiter does then is its own business.
 void OnWakeUp(int /*signal*/) {}
+
+// The lock file whose locks guard changes, or none.
+DosFile* GuardingLockFile = nullptr;
 
 void SetTimer(int milliseconds) {
   itimerval timer{};
@@ -85,12 +89,58 @@ DosError DosPassLockToChildren(DosFile& file) {
 
 bool DosOnNetworkShare(const DosFile& file) {
   if (InstalledTestHooks && InstalledTestHooks->onNetworkShare()) return true;
-  struct statfs where {};
-  if (!DosIsOpen(file) || fstatfs(file.fd, &where) != 0) return false;
-  // The magic numbers of <linux/magic.h> and of the SMB clients.
-  constexpr long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
-  const auto type = static_cast<long>(where.f_type);
-  return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
+  return DosIsOpen(file) && DosShareKindOf(file.fd) != DosShareKind::Local;
+}
+
+namespace {
+
+// The read that confirms the locks of an open file on NFS (DosConfirmLock says why).
+DosError ConfirmAtNfsServer(DosFile& lockFile) {
+  // A direct read is sent to the server whatever the client knows of the file (it stays
+  // empty, so a cached read would never leave the machine), and carries the lock's state: a
+  // lock the client has marked lost fails it with EIO. The descriptor stays direct; nothing
+  // else reads it.
+  const int flags = fcntl(lockFile.fd, F_GETFL);
+  if (flags < 0 ||
+      ((flags & O_DIRECT) == 0 && fcntl(lockFile.fd, F_SETFL, flags | O_DIRECT) != 0)) {
+    return DosError::LockViolation;
+  }
+  char byte = 0;
+  while (pread(lockFile.fd, &byte, 1, 0) < 0) {
+    if (errno != EINTR) return DosError::LockViolation;
+  }
+  return DosError::Ok;
+}
+
+// Whether the guarding lock file lies on NFS, asked once when the guard starts: the guard is
+// asked before every change, and on a local disk it then costs one test.
+bool GuardingOnNfs = false;
+
+}  // namespace
+
+DosError DosConfirmLock(DosFile& lockFile) {
+  if (!DosIsOpen(lockFile)) return DosError::FileNotOpen;
+  const DosError fault = TakeDosFault(DosOp::Lock, lockFile.name);
+  if (fault != DosError::Ok) return fault;
+  if (DosShareKindOf(lockFile.fd) != DosShareKind::Nfs) return DosError::Ok;
+  return ConfirmAtNfsServer(lockFile);
+}
+
+void DosGuardChangesWith(DosFile& lockFile) {
+  GuardingLockFile = &lockFile;
+  GuardingOnNfs = DosIsOpen(lockFile) && DosShareKindOf(lockFile.fd) == DosShareKind::Nfs;
+}
+
+void DosStopGuardingChanges() {
+  GuardingLockFile = nullptr;
+}
+
+DosError DosConfirmGuardingLock() {
+  if (GuardingLockFile == nullptr) return DosError::Ok;
+  if (!DosIsOpen(*GuardingLockFile)) return DosError::FileNotOpen;
+  const DosError fault = TakeDosFault(DosOp::Lock, GuardingLockFile->name);
+  if (fault != DosError::Ok) return fault;
+  return GuardingOnNfs ? ConfirmAtNfsServer(*GuardingLockFile) : DosError::Ok;
 }
 
 void DosPause(int milliseconds) {

@@ -42,6 +42,23 @@ struct DosLockRange {
 // grant, which then leaks the lock (NFSv3's lock manager) or releases one the program goes on
 // to hold: a program waits there by trying again and pausing instead.
 [[nodiscard]] bool DosOnNetworkShare(const DosFile& file);
+// Confirms that the lock file's locks are still held where it counts, at the file server: on
+// NFS a read of the lock file that goes to the server (past the client's cache), which the
+// Linux client fails with EIO once it has found a lock of that file lost (a server that
+// restarted and would not take the lock back, a lease that ran out while the link was down;
+// it does not take a lost lock again unless its option recover_lost_locks says so). Ok, or
+// DosError::LockViolation when the lock cannot be confirmed. Elsewhere the kernel holds the
+// lock itself, and Ok comes back without a look.
+[[nodiscard]] DosError DosConfirmLock(DosFile& lockFile);
+// While a lock guards changes, every change the file layer makes to a file or a name (a write,
+// a create, a truncation, an erase, a rename, a link) first confirms the lock (DosConfirmLock)
+// and fails with its code instead of changing anything when it cannot. One lock file at a time;
+// DosStopGuardingChanges ends it.
+void DosGuardChangesWith(DosFile& lockFile);
+void DosStopGuardingChanges();
+// What the file layer asks before a change: Ok when no lock guards changes or it is confirmed.
+[[nodiscard]] DosError DosConfirmGuardingLock();
+
 // Lets other programs run for about `milliseconds` while this one waits; a signal cuts it
 // short, which only makes the caller look again sooner.
 void DosPause(int milliseconds);

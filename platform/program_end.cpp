@@ -1,7 +1,6 @@
 // The two ways a program ends, and the run-time error report with its code location.
 #include "platform/program_end.h"
 
-#include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -24,19 +23,19 @@ void RunEndHandler() {
   if (handler) handler();
 }
 
-// The offset of a return address's call instruction in its executable (or shared object),
-// as addr2line expects it: for a position-independent image the distance from its load base;
-// for a fixed-address image the address itself.
-uint32_t CodeLocation(void* returnAddress) {
+// The program's own ELF header, where the linker put it: the start of the loaded image, found
+// without the dynamic loader, which a static program has not got. The name is the linker's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" const ElfW(Ehdr) __ehdr_start;
+
+// The offset of a return address's call instruction in the executable, as addr2line expects
+// it: for a position-independent image (static or not) the distance from its load address;
+// for a fixed-address image the address itself. Every caller of RunError is in the
+// executable: the libraries of the programs are static.
+uint32_t CodeLocation(const void* returnAddress) {
   const auto call = reinterpret_cast<uintptr_t>(returnAddress) - 1;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(call), &info) == 0 || !info.dli_fbase) {
-    return static_cast<uint32_t>(call);
-  }
-  const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
-  const auto* header = static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
-  if (header->e_type == ET_EXEC) return static_cast<uint32_t>(call);
-  return static_cast<uint32_t>(call - base);
+  if (__ehdr_start.e_type == ET_EXEC) return static_cast<uint32_t>(call);
+  return static_cast<uint32_t>(call - reinterpret_cast<uintptr_t>(&__ehdr_start));
 }
 
 // A test that runs the program in-process sees its end through the test hooks, which throw.
@@ -90,6 +89,15 @@ __attribute__((noinline)) void RunError(DosError code) {
 
 __attribute__((noinline)) void CheckIo(DosError code) {
   if (code != DosError::Ok) RunErrorAt(code, CodeLocation(__builtin_return_address(0)));
+}
+
+__attribute__((noinline)) IoResult WithCallSite(DosError code) {
+  if (code == DosError::Ok) return {};
+  return IoResult{code, __builtin_return_address(0)};
+}
+
+void CheckIo(IoResult result) {
+  if (result.Failed()) RunErrorAt(result.code, CodeLocation(result.site));
 }
 
 void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location) {

@@ -20,6 +20,19 @@ void SetProgramEndHandler(void (*handler)());
 // Raises a run-time error when `code` is not DosError::Ok; the location is this call's caller.
 void CheckIo(DosError code);
 
+// A step's DOS code handed up to the run sequence, with the place it failed: the run decides
+// whether the program ends, and its run-time error report then names that place, as a
+// CheckIo there would have. [[nodiscard]]: a failure is never dropped on the way.
+struct [[nodiscard]] IoResult {
+  DosError code = DosError::Ok;
+  const void* site = nullptr;  // the return address of the WithCallSite call; null when Ok
+  bool Failed() const { return code != DosError::Ok; }
+};
+// `code` with this call's location (the caller of WithCallSite), for a step to return.
+IoResult WithCallSite(DosError code);
+// Raises a run-time error when `result` failed, at the location it carries.
+void CheckIo(IoResult result);
+
 // The report line RunError would print, for a given code and location offset, without its
 // line end.
 void FormatRunErrorLine(char (&line)[40], DosError code, uint32_t location);

@@ -10,6 +10,9 @@
 #ifndef TORVIK_DOC_DIR
 #define TORVIK_DOC_DIR "/usr/local/share/doc/torvik"
 #endif
+#ifndef TORVIK_README_NAME
+#define TORVIK_README_NAME "README.md"
+#endif
 
 InfoRequest FindInfoRequest(int argc, char** argv) {
   if (argc < 2 || argv[1] == nullptr) return InfoRequest::None;
@@ -25,7 +28,7 @@ void PrintVersion(const char* program) {
 }
 
 const char* InstalledReadme() {
-  return TORVIK_DOC_DIR "/README.md";
+  return TORVIK_DOC_DIR "/" TORVIK_README_NAME;
 }
 
 void AnswerInfoRequest(int argc, char** argv, const char* program, const char* usage) {

@@ -18,7 +18,8 @@ void DosTakeModeAndGroup(const DosFile& file, std::string_view modelDosName) {
   // that group may give.
   if ((now.st_uid != from.st_uid || now.st_gid != from.st_gid) &&
       fchown(file.fd, from.st_uid, from.st_gid) != 0) {
-    (void)fchown(file.fd, static_cast<uid_t>(-1), from.st_gid);
+    // Best effort, as the mode below: a group this user may not give leaves the file's own.
+    [[maybe_unused]] const int groupGiven = fchown(file.fd, static_cast<uid_t>(-1), from.st_gid);
   }
   constexpr mode_t kPermissions = 0777;
   if ((now.st_mode & kPermissions) != (from.st_mode & kPermissions)) {

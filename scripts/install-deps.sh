@@ -37,25 +37,34 @@ fi
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
 fi
-echo "Installing: ${need[*]}"
-# Without root (and without a sudo that lets this user in): the exact command to run as root.
+script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# Without root, and without a sudo that can let this user in here: the lines to run instead,
+# said once, before anything is tried.
 needs_root() {
-  local script
-  script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
   echo "Missing packages: ${need[*]}" >&2
   echo "Installing them needs root. As root, run:" >&2
   echo "  apt-get install -y --no-install-recommends ${need[*]}" >&2
+  if have_cmd sudo; then
+    echo "or, in a terminal where sudo can ask for your password: sudo '$script'${mode:+ $mode}" >&2
+  fi
   echo "or run this script as root: su -c '$script${mode:+ $mode}'" >&2
   exit 1
 }
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  if have_cmd sudo; then SUDO=sudo; else
-    needs_root
-  fi
-else
-  SUDO=
+  have_cmd sudo || needs_root
+  # sudo asks for a password on the terminal; with no terminal (a pipe, cron, CI) it can only
+  # go on when it needs none.
+  if ! sudo -n true 2>/dev/null && ! { : </dev/tty; } 2>/dev/null; then needs_root; fi
+  SUDO=(sudo)
 fi
+echo "Installing: ${need[*]}"
+failed() {
+  [ ${#SUDO[@]} -eq 0 ] || needs_root
+  echo "install-deps.sh: apt-get could not install ${need[*]} (above)" >&2
+  exit 1
+}
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq || needs_root
+"${SUDO[@]}" apt-get update -qq || failed
 # Only what is named: recommended extras would pull in far more than a build needs.
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" || needs_root
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" || failed

@@ -43,6 +43,9 @@ mkdir -p "$doc" "$root/usr/share/lintian/overrides"
 # Debian keeps man pages and changelogs compressed, without a time stamp in the gzip header.
 gzip -9n "$root"/usr/share/man/man1/*.1
 gzip -9n <"$packaging/changelog" >"$doc/changelog.gz"
+# So are documents over 4 kB (Debian policy 12.3): the README, and the guides of docs/.
+gzip -9n "$doc/README.md"
+find "$doc" -name '*.md' -size +4k -exec gzip -9n {} +
 cp "$packaging/copyright" "$doc/copyright"
 cp "$packaging/lintian-overrides" "$root/usr/share/lintian/overrides/torvik"
 
@@ -72,11 +75,28 @@ for tree in "$root" "$dbg"; do
 done
 chmod 755 "$root"/usr/bin/* "$root"/usr/libexec/torvik/*
 
-# Programs linked fully static need no shared library; a dynamic build needs the C and C++
-# runtimes too.
+# Programs linked fully static need no shared library, and carry the C and C++ runtimes
+# inside: the package names the source packages of those static libraries, at the versions
+# built against (Built-Using), as Debian does for its static programs. A dynamic build needs
+# the runtimes installed instead.
 depends=zip
+built_using=
 if readelf -l "$root"/usr/bin/flagdoor 2>/dev/null | grep -q "program interpreter"; then
   depends="zip, libc6, libstdc++6, libgcc-s1"
+else
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  sources=()
+  for library in libc.a libstdc++.a libgcc.a libgcc_eh.a; do
+    path=$(realpath -e "$("${compiler:-c++}" -print-file-name="$library")" 2>/dev/null) &&
+      owner=$(dpkg-query -S "$path" 2>/dev/null | sed -n '1s/: .*//p') && [ -n "$owner" ] &&
+      source=$(dpkg-query -W -f '${source:Package} (= ${source:Version})' "$owner") || {
+      echo "make-deb.sh: no Debian package holds the $library the programs were linked with" \
+        "(${path:-not found by ${compiler:-c++}})" >&2
+      exit 1
+    }
+    sources+=("$source")
+  done
+  built_using=$(printf '%s\n' "${sources[@]}" | sort -u | paste -sd, - | sed 's/,/, /g')
 fi
 maintainer=$(sed -n 's/^Maintainer: //p' "$packaging/control")
 
@@ -93,6 +113,7 @@ control() {
 size=$(control "$root")
 printf 'Version: %s\nArchitecture: %s\nInstalled-Size: %s\nDepends: %s\n' \
   "$version" "$arch" "$size" "$depends" >"$stage/fields"
+[ -z "$built_using" ] || printf 'Built-Using: %s\n' "$built_using" >>"$stage/fields"
 sed "/^Package:/r $stage/fields" "$packaging/control" >"$root/DEBIAN/control"
 size=$(control "$dbg")
 cat >"$dbg/DEBIAN/control" <<CONTROL

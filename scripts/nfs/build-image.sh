@@ -8,10 +8,12 @@ set -euo pipefail
 cache=${1:-build-nfs}
 suite=${NFS_SUITE:-bookworm}
 mirror=${NFS_MIRROR:-http://deb.debian.org/debian}
-# What the guests run: the NFS server and client, zip for the door's archiver, unzip for a
-# look inside a packet, and the few tools the role scripts use.
-packages=linux-image-amd64,nfs-kernel-server,nfs-common,rpcbind,zip,unzip,kmod,iproute2,procps,util-linux
-stamp="$suite $packages"
+# What the guests run: the NFS server and client, the SMB server (Samba) and client (cifs),
+# zip for the door's archiver, unzip for a look inside a packet, and the few tools the role
+# scripts use.
+packages=linux-image-amd64,nfs-kernel-server,nfs-common,rpcbind,samba,cifs-utils,zip,unzip,kmod,iproute2,procps,util-linux
+# The image holds the guests' init too: a changed one makes the image again.
+stamp="$suite $packages $(cksum <"$(dirname "$0")/guest-init.sh")"
 
 if [ -f "$cache/root.img" ] && [ -f "$cache/vmlinuz" ] && [ -f "$cache/initrd.img" ] &&
   [ "$(cat "$cache/image.stamp" 2>/dev/null)" = "$stamp" ]; then
@@ -23,7 +25,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 mkdir -p "$cache"
 root="$cache/root"
-if [ ! -x "$root/usr/sbin/rpc.nfsd" ]; then
+if [ ! -x "$root/usr/sbin/rpc.nfsd" ] || [ ! -x "$root/usr/sbin/smbd" ]; then
   rm -rf "$root"
   echo "test-nfs: debootstrap $suite into $root (a few minutes, once)"
   debootstrap --variant=minbase --include="$packages" "$suite" "$root" "$mirror" \

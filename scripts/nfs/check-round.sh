@@ -3,9 +3,12 @@
 # must be accounted for, as
 #   - still in the list (the server's TORVIK.LST at the end), or
 #   - a GONEn flag that a later clear of its own client removed, or
-#   - a CALLER flag that was delivered: in one of the packets and in a line of torvik.LOG.
+#   - a CALLER flag that was delivered: in one of the packets and in a line of torvik.LOG,
+#     or in the packet of a door that was killed (which may have cleared the flag before
+#     writing its log line).
 # Anything else is lost. A file in more than one packet, or in more than one log line, was
-# sent twice. Prints one line: acknowledged, lost, sent twice, and the lost per client; the
+# sent twice; a killed door's packet does not count here, since the next run of the caller
+# sends its file again, once. Prints one line: acknowledged, lost, sent twice, and the lost per client; the
 # status is 1 when a result is missing.
 set -euo pipefail
 round=$1
@@ -32,24 +35,29 @@ cut -f3 "$work/listing" | sort >"$work/listed"
 tr -d '\r' <"$work/board/torvik.LOG" 2>/dev/null |
   sed -n 's/^.\{17\}  \(.*\) sent to CALLER$/\1/p' | sort >"$work/logged" || true
 : >"$work/packed"
+: >"$work/killed"
 for zip in "$round"/client*/packets/*.zip; do
   [ -e "$zip" ] || continue
-  unzip -Z1 "$zip" >>"$work/packed" 2>/dev/null || true
+  case $zip in *.killed.zip) into=killed ;; *) into=packed ;; esac
+  unzip -Z1 "$zip" >>"$work/$into" 2>/dev/null || true
 done
 sort -o "$work/packed" "$work/packed"
+sort -o "$work/killed" "$work/killed"
 
 for client in 1 2; do
   acks="$round/client$client/acks.log"
   [ -f "$acks" ] || { echo "client $client left no acks.log" >&2; continue; }
   awk -v client="$client" -v listed="$work/listed" -v logged="$work/logged" \
-    -v packed="$work/packed" '
+    -v packed="$work/packed" -v killed="$work/killed" '
     BEGIN {
       while ((getline f < listed) > 0) inlist[f]++
       while ((getline f < logged) > 0) inlog[f]++
       while ((getline f < packed) > 0) inpacket[f]++
+      while ((getline f < killed) > 0) inkilled[f]++
     }
     $1 == "add" && $2 == 0 { n++; user[n] = $3; file[n] = $4 }
-    $1 == "clear" && $2 == 0 { lastclear = n }
+    # A clear that was killed may have done its work before it died.
+    $1 == "clear" && ($2 == 0 || $2 == 137) { lastclear = n }
     END {
       for (i = 1; i <= n; i++) {
         f = file[i]
@@ -57,6 +65,7 @@ for client in 1 2; do
         if (user[i] ~ /^GONE/ && i <= lastclear) ok = 1
         if (user[i] == "CALLER") {
           if ((f in inlog) && (f in inpacket)) ok = 1
+          if (f in inkilled) ok = 1
           if (inlog[f] > 1 || inpacket[f] > 1) twice++
         }
         if (!ok) lost++

@@ -1,4 +1,5 @@
-# A client machine: mounts the board as the round says (torvik.vers, torvik.opts), waits for
+# A client machine: mounts the board as the round says (torvik.fs, torvik.vers, torvik.opts:
+# NFS, or SMB with the cifs client and its default options otherwise), waits for
 # the server's go, then for torvik.seconds runs two loops at once in the board folder:
 #   - flagmgr: add KEEPn (never cleared), add GONEn (cleared by this loop now and then) and
 #     add CALLER (the door's caller), each with a file name of its own, and every fourth round
@@ -10,17 +11,28 @@ id=$(arg id)
 vers=$(arg vers)
 opts=$(arg opts)
 seconds=$(arg seconds)
+fs=$(arg fs)
+fault=$(arg fault)
 set -x
 hostname "torvik-client$id"
 modprobe virtio_net
 ip link set lo up
 ip addr add "10.0.$id.2/24" dev eth0
 ip link set eth0 up
-rpcbind -w
-rpc.statd
 mkdir -p /board
+if [ "$fs" = smb ]; then
+  modprobe cifs
+  mount_board() {
+    mount -t cifs -o "vers=$vers,username=root,password=torvik${opts:+,$opts}" \
+      "//10.0.$id.1/board" /board
+  }
+else
+  rpcbind -w
+  rpc.statd
+  mount_board() { mount -t nfs -o "vers=$vers${opts:+,$opts}" "10.0.$id.1:/srv/board" /board; }
+fi
 tries=0
-until mount -t nfs -o "vers=$vers${opts:+,$opts}" "10.0.$id.1:/srv/board" /board; do
+until mount_board; do
   tries=$((tries + 1))
   [ "$tries" -lt 120 ] || exit 1
   sleep 1
@@ -65,8 +77,16 @@ doors() {
     n=$((n + 1))
     COMSPEC="$bin/doscmd" PATH="$bin:$PATH" TORVIK_COM1=/tmp/caller.txt TORVIK_CONSOLE=none \
       TORVIK_DRIVE_C="$qwk" "$bin/flagdoor" >>"$out/door.out" 2>&1
-    echo "door $? $n"
-    if [ -e "$qwk/PKT.QWK" ]; then mv "$qwk/PKT.QWK" "$out/packets/$n.zip"; fi
+    status=$?
+    echo "door $status $n"
+    kind=
+    if [ "$status" -eq 137 ]; then
+      # Killed: its archiver may still be writing the packet, holding the caller's and the
+      # packet's locks. The packet is put aside once it has finished, as a killed run's.
+      while pgrep -x 'zip|pkzip|doscmd' >/dev/null; do sleep 0.2; done
+      kind=.killed
+    fi
+    if [ -e "$qwk/PKT.QWK" ]; then mv "$qwk/PKT.QWK" "$out/packets/$n$kind.zip"; fi
   done >"$out/doors.log"
 }
 
@@ -102,10 +122,31 @@ else
   : >/tmp/caller.txt
   { adds; : >/tmp/adds.done; } &
   { doors; : >/tmp/doors.done; } &
+  late=90
+  case $fault in
+    cut)
+      # The first client's link goes down for 150 s, past the NFSv4 lease (90 s), a quarter
+      # into the work: the server may then give its locks to the other client.
+      late=$((late + 150))
+      if [ "$id" = 1 ]; then
+        (sleep $((seconds / 4)); echo "link down at $(now) s"; ip link set eth0 down
+          sleep 150; ip link set eth0 up; echo "link up at $(now) s") >"$out/fault.log" 2>&1 &
+      fi
+      ;;
+    kill)
+      # kill -9 of a running flagmgr or flagdoor, one or the other, every second or three.
+      while [ "$(now)" -lt "$end" ]; do
+        sleep $((1 + $(od -An -N1 -tu1 /dev/urandom) % 3))
+        if [ $(($(od -An -N1 -tu1 /dev/urandom) % 2)) -eq 0 ]; then who=flagmgr; else who=flagdoor; fi
+        victim=$(pgrep -x "$who" | head -1)
+        [ -n "$victim" ] && kill -9 "$victim" 2>/dev/null && echo "killed $who $victim at $(now) s"
+      done >"$out/fault.log" 2>&1 &
+      ;;
+  esac
   # A loop still running well after the end waits for a lock that never comes: what every
   # program waits on, and the locks this machine knows of, go into stuck.txt, and the round
   # ends without it (the host reports the round as stuck).
-  limit=$((end + 90))
+  limit=$((end + late))
   running=yes
   while [ "$(now)" -lt "$limit" ]; do
     if [ -e /tmp/adds.done ] && [ -e /tmp/doors.done ]; then running=; break; fi
@@ -113,7 +154,7 @@ else
   done
   if [ -n "$running" ]; then
     {
-      echo "loops still running 90 s after the end"
+      echo "loops still running $late s after the end"
       ps -eo pid,ppid,stat,wchan:32,etimes,args
       cat /proc/locks
       for pid in $(pgrep -x 'flagmgr|flagdoor|zip|pkzip|doscmd'); do

@@ -19,7 +19,8 @@ for tag in host bin-host out; do
 done
 role=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^torvik\.role=//p')
 echo "guest: role $role up after $(cut -d' ' -f1 /proc/uptime) s" >/dev/console
-sh "/host/guest-$role.sh" >"/out/$role.log" 2>&1
+# Appended: a server reset in a restart round runs it a second time.
+sh "/host/guest-$role.sh" >>"/out/$role.log" 2>&1
 echo "guest: role $role ended with $?" >/dev/console
 sync
 umount /out

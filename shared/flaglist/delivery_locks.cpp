@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/dos_file.h"
+#include "platform/dos_folder_refresh.h"
 #include "platform/dos_lock.h"
 #include "shared/flaglist/flag_list_lock_state.h"
 #include "shared/flaglist/lock_wait.h"
@@ -39,16 +40,29 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
   return DosLockRange{region + static_cast<int64_t>(hash % static_cast<uint64_t>(kSlots)), 1};
 }
 
+// Read and write, so that its locks can be confirmed by a read (DosConfirmLock); on an SMB
+// share write-only instead (it is never written, and exclusive locks need write access alone),
+// so that its open flags differ from the list lock's (OpenLockFile says why). The share is
+// told by the working directory, which holds TORVIK.LCK: an open to look would share, and its
+// close disturb, the handle of a list lock held meanwhile.
+DosError OpenDeliveryLockFile() {
+  const bool smb = DosShareKindOfWorkingDirectory() == DosShareKind::Smb;
+  return OpenLockFile(DeliveryLockFile, smb ? DosAccess::Write : DosAccess::ReadWrite);
+}
+
 DosError HoldDeliveryRange(DosLockRange range) {
   if (!DosIsOpen(DeliveryLockFile)) {
-    DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
+    DosError code = OpenDeliveryLockFile();
     if (code == DosError::Ok) code = DosPassLockToChildren(DeliveryLockFile);
     if (code != DosError::Ok) {
       if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
       return code;
     }
   }
-  return WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
+  // A caller's lock lost meanwhile (the packet's is taken after it) would let another machine
+  // deliver the same flag: the archiver does not start then.
+  const DosError code = WaitForLock(DeliveryLockFile, DosLockKind::Exclusive, range);
+  return code == DosError::Ok ? DosConfirmLock(DeliveryLockFile) : code;
 }
 
 DosError LetGoOfDeliveryRange(DosLockRange range, bool othersHeld) {

@@ -60,6 +60,17 @@ DosError TakeListLock(DosLockKind kind) {
   // Every name used under the lock must be the file the folder holds now, also on a network
   // share whose client still remembers a list another machine has since replaced.
   if (code == DosError::Ok) code = DosRefreshWorkingDirectory();
+  // A lock the file server has dropped (after its restart, or a link down past the lease)
+  // would let two machines change the list at once: every change made under the list lock
+  // first confirms it, and a holder that cannot stops before it writes. The door's clearing
+  // runs under the list lock while it holds the caller's lock: that one must still be held too.
+  if (code == DosError::Ok && kind == DosLockKind::Exclusive) {
+    code = DosConfirmLock(ListLockFile);
+    if (code == DosError::Ok && DosIsOpen(DeliveryLockFile)) {
+      code = DosConfirmLock(DeliveryLockFile);
+    }
+    if (code == DosError::Ok) DosGuardChangesWith(ListLockFile);
+  }
   if (code != DosError::Ok) {
     (void)DosClose(ListLockFile);
     return code;
@@ -71,10 +82,18 @@ DosError TakeListLock(DosLockKind kind) {
 
 }  // namespace
 
+// TORVIK.LCK is made first when it is missing, then opened with the access asked for: the
+// same open flags for each use every time, and other flags for the delivery locks than for the
+// list lock. The Linux SMB client lets a second open of a file with the same flags share the
+// first one's handle at the server, and a close there lets go of every lock the program took
+// through that handle: the list lock's close after the door's scan would then drop the
+// caller's lock at the server while the door still delivers.
 DosError OpenLockFile(DosFile& file, DosAccess access) {
   DosError code = DosOpen(file, kFlagListLockName, access);
-  if (code == DosError::FileNotFound) code = DosCreate(file, kFlagListLockName);
-  return code;
+  if (code != DosError::FileNotFound) return code;
+  code = DosCreate(file, kFlagListLockName);
+  if (code == DosError::Ok) code = DosClose(file);
+  return code == DosError::Ok ? DosOpen(file, kFlagListLockName, access) : code;
 }
 
 // Takes the lock at once when it is free; otherwise sleeps in the kernel until it is, woken a
@@ -114,6 +133,7 @@ DosError LockFlagListToRead() {
 
 DosError UnlockFlagList() {
   if (Depth == 0 || --Depth > 0) return DosError::Ok;
+  DosStopGuardingChanges();
   // Closing the lock file's only descriptor drops the lock.
   return DosClose(ListLockFile);
 }

@@ -6,7 +6,8 @@
 #include "platform/dos_file.h"
 #include "platform/dos_lock.h"
 
-// Opens TORVIK.LCK with `access`, making it when it is missing.
+// Opens TORVIK.LCK with `access`, making it first when it is missing (always opened by its
+// name with `access`, so that each use has the same open flags every time).
 [[nodiscard]] DosError OpenLockFile(DosFile& file, DosAccess access);
 // Holds `range` of the open lock file as `kind`, waiting while another holds it, with the
 // waiting notice and the wait check of SetFlagListWaitNotice and SetFlagListWaitCheck.

@@ -158,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(ReadFileBytes("node/CALLER.TXT"), kOpening + kFound + kClosing);
                     EXPECT_FALSE(FileExists("board/CALLER.TXT"));
                   }},
+        // A door entry's mistake: refused, and told where the board's log of the door may
+        // not reach.
+        BoardCase{"door_unknown_option",
+                  true,
+                  {"--board", "../board", "--chek"},
+                  {},
+                  nullptr,
+                  2,
+                  "flagdoor: unknown option --chek: nothing was done \\(flagdoor --help lists "
+                  "the options\\)\n",
+                  BoardUntouched},
         BoardCase{"door_board_missing",
                   true,
                   {"--board", "@/nowhere", "--node", "../node"},

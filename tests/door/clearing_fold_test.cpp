@@ -35,17 +35,19 @@ class WaitingDoor {
     if (pid_ == 0) {
       close(ready[0]);
       close(go_[1]);
-      CallerName.Assign(caller);
-      ServedFile.Assign(file);
-      DeleteAfterSending = deleteAfter;
-      OfferServedClearing(Delivery::Sent);
+      DoorRun run;
+      run.callerName.Assign(caller);
+      ServedFlag flag;
+      flag.file.Assign(file);
+      flag.deleteAfterSending = deleteAfter;
+      OfferServedClearing(run, flag, Delivery::Sent);
       (void)!write(ready[1], "r", 1);
       char go = 0;
       (void)!read(go_[0], &go, 1);
       InstallThrowingExitHook();
       try {
         if (LockFlagList() != DosError::Ok) _exit(1);
-        ClearServedFlag(Delivery::Sent);
+        if (ClearServedFlag(run, flag, Delivery::Sent).Failed()) _exit(1);
         _exit(UnlockFlagList() == DosError::Ok ? 0 : 1);
       } catch (...) {
         _exit(1);
@@ -106,12 +108,14 @@ TEST(ClearingFold, TwoWaitingDoorsAreFoldedIntoTheRewriteOfTheDoorHoldingTheLock
   WaitingDoor pete("PETE", "C.TXT", true);
 
   InstallThrowingExitHook();
-  CallerName.Assign("JOHN DOE");
-  ServedFile.Assign("A.TXT");
-  DeleteAfterSending = false;
-  OfferServedClearing(Delivery::Sent);
+  DoorRun run;
+  run.callerName.Assign("JOHN DOE");
+  ServedFlag flag;
+  flag.file.Assign("A.TXT");
+  flag.deleteAfterSending = false;
+  OfferServedClearing(run, flag, Delivery::Sent);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ClearServedFlag(Delivery::Sent);
+  ASSERT_FALSE(ClearServedFlag(run, flag, Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
   SetProgramExitHook(nullptr);
 
@@ -144,12 +148,14 @@ TEST(ClearingFold, AYesFileOfTwoFoldedDeliveriesIsErasedOnceByTheLastDoor) {
   WaitingDoor bob("BOB", "Z.TXT", true);
 
   InstallThrowingExitHook();
-  CallerName.Assign("JOHN DOE");
-  ServedFile.Assign("Z.TXT");
-  DeleteAfterSending = true;
-  OfferServedClearing(Delivery::Sent);
+  DoorRun run;
+  run.callerName.Assign("JOHN DOE");
+  ServedFlag flag;
+  flag.file.Assign("Z.TXT");
+  flag.deleteAfterSending = true;
+  OfferServedClearing(run, flag, Delivery::Sent);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ClearServedFlag(Delivery::Sent);
+  ASSERT_FALSE(ClearServedFlag(run, flag, Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
   SetProgramExitHook(nullptr);
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{kOther});

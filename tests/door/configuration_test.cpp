@@ -28,16 +28,17 @@ class ReadConfigurationCases : public ::testing::TestWithParam<ConfigurationCase
 TEST_P(ReadConfigurationCases, SetsTheThreeValues) {
   const ConfigurationCase& c = GetParam();
   TempDir dir;
+  DoorRun run;
   WriteFileBytes("VELDRA.CFG", c.veldra);
   WriteFileBytes("SFDOORS.DAT", c.sfdoors);
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
 
-  EXPECT_EQ(PacketName.View(), c.packet);
-  EXPECT_EQ(CallerName.View(), c.caller);
-  EXPECT_EQ(PortName.View(), c.port);
+  EXPECT_EQ(run.packetName.View(), c.packet);
+  EXPECT_EQ(run.callerName.View(), c.caller);
+  EXPECT_EQ(run.portName.View(), c.port);
   EXPECT_EQ(Console.bells, 0u);  // no message on the way
 }
 
@@ -96,18 +97,16 @@ class ReadConfigurationMissing : public ::testing::TestWithParam<MissingCase> {}
 TEST_P(ReadConfigurationMissing, HaltsWithItsMessageAndABell) {
   const MissingCase& c = GetParam();
   TempDir dir;
+  DoorRun run;
   if (c.veldra) WriteFileBytes("VELDRA.CFG", VeldraCfg("PACKET"));
   if (c.sfdoors) WriteFileBytes("SFDOORS.DAT", SfDoors("bob", "1"));
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  try {
-    ReadConfiguration();
-    FAIL() << "the door went on";
-  } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, 0);
-    EXPECT_FALSE(end.runError);
-  }
+  // A halt, not a run-time error: the run ends with status 0.
+  const ConfigurationRead read = ReadConfiguration(run);
+  EXPECT_TRUE(read.halted) << "the door went on";
+  EXPECT_FALSE(read.io.Failed());
   const std::vector<std::string> rows = ScreenRows();
   EXPECT_EQ(rows[0], c.message);
   EXPECT_EQ(rows[1], "");

@@ -42,32 +42,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 class WriteDeliveryLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ServedFile.Assign("C:\\FILES\\REPORT.TXT");
-    CallerName.Assign("JOHN DOE");
-    InstallThrowingExitHook();
-  }
+  void SetUp() override { InstallThrowingExitHook(); }
+  const char* const kFile = "C:\\FILES\\REPORT.TXT";
   TempDir dir;
   ScopedVariable clock{"TORVIK_CLOCK", "2025-12-21 11:27:45"};
   const std::string line = "12-21-125 11:27:4  C:\\FILES\\REPORT.TXT sent to JOHN DOE\r\n";
 };
 
 TEST_F(WriteDeliveryLogTest, CreatesTheLogThenAppends) {
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), line);
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), line + line);
 }
 
 TEST_F(WriteDeliveryLogTest, NewLineTakesThePlaceOfAnEndOfFileMark) {
   WriteFileBytes("torvik.LOG", "old line\r\n\x1aleft over");
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), "old line\r\n" + line);
 }
 
 TEST_F(WriteDeliveryLogTest, LogFoundUnderAnotherCaseIsAppendedTo) {
   WriteFileBytes("TORVIK.LOG", "old line\r\n");
-  WriteDeliveryLog();
+  EXPECT_FALSE(WriteDeliveryLog(kFile, "JOHN DOE").Failed());
   EXPECT_EQ(ReadFileBytes("TORVIK.LOG"), "old line\r\n" + line);
   EXPECT_FALSE(FileExists("torvik.LOG"));
 }
@@ -75,13 +72,10 @@ TEST_F(WriteDeliveryLogTest, LogFoundUnderAnotherCaseIsAppendedTo) {
 TEST_F(WriteDeliveryLogTest, ReadOnlyLogIsRunTimeErrorFive) {
   WriteFileBytes("torvik.LOG", "old line\r\n");
   MakeReadOnly("torvik.LOG");
-  try {
-    WriteDeliveryLog();
-    FAIL() << "the write went through";
-  } catch (const ProgramEnded& end) {
-    EXPECT_TRUE(end.runError);
-    EXPECT_EQ(end.status, 5);
-  }
+  // Returned with its place, for the run to end on with the run-time error report.
+  const IoResult written = WriteDeliveryLog(kFile, "JOHN DOE");
+  EXPECT_EQ(DosErrorNumber(written.code), 5);
+  EXPECT_NE(written.site, nullptr);
   EXPECT_EQ(ReadFileBytes("torvik.LOG"), "old line\r\n");
 }
 

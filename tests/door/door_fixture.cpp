@@ -254,19 +254,18 @@ std::vector<std::string> PacketEntries(const std::string& packet) {
 }
 
 ProgramEnded RunDoorInProcess() {
-  // A port left open by an earlier run in this process is closed, as the end of that program
-  // would have done.
-  if (DosIsOpen(PortFile.file)) (void)TextClose(PortFile);  // the test reads what reached the port
   DropFlagListLockForTest();
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
+  DoorRun run;  // the run's values, owned here as main owns them
   ProgramEnded ended{-1, false, 0};
   try {
-    RunDoor();
+    RunDoor(run);
   } catch (const ProgramEnded& end) {
     ended = end;
   }
-  if (DosIsOpen(PortFile.file)) (void)TextClose(PortFile);  // the test reads what reached the port
+  // Closed as the end of the program would close it: the test reads what reached the port.
+  if (DosIsOpen(run.portFile.file)) (void)TextClose(run.portFile);
   return ended;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "door/configuration.h"
 #include "tests/seams/console_seam.h"
 #include "tests/support/flag_list_file.h"
 #include "tests/support/program_exit.h"
@@ -87,6 +88,10 @@ std::vector<std::string> PacketEntries(const std::string& packet);
 
 // ConsoleStartUpForTest, then the run sequence until it ends.
 ProgramEnded RunDoorInProcess();
+// True when ReadConfiguration read everything: no halt and no failure.
+inline bool ReadWhole(const ConfigurationRead& read) {
+  return !read.halted && !read.io.Failed();
+}
 // The console model's rows as text, blanks at the right trimmed; row 1 first.
 std::vector<std::string> ScreenRows();
 // The rows from the one below the banner (row 8) to the last non-blank one.

@@ -160,9 +160,8 @@ TEST_F(DoorProgramTest, ReadOnlyLogIsARunTimeErrorAfterTheDelivery) {
       << run.output;
   // The location names the failed open of the log in the real program, as built for a node.
   if (access("/usr/bin/addr2line", X_OK) == 0 && run.output.size() > 30) {
-    const int line = SourceLineOf(TORVIK_SOURCE_DIR "/door/delivery_log.cpp",
-                                  "CheckIo(opened == DosError::FileNotFound ? TextCreate(LogFile, "
-                                  "kDeliveryLogName) : opened)");
+    const int line =
+        SourceLineOf(TORVIK_SOURCE_DIR "/door/delivery_log.cpp", "WithCallSite(opened)");
     EXPECT_EQ(Addr2Line(TORVIK_BIN_DIR "/flagdoor", run.output.substr(21, 9)),
               "delivery_log.cpp:" + std::to_string(line));
   }

@@ -140,14 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"veldra_a_character_device",
                     [](auto&) {
                       std::remove("VELDRA.CFG");
-                      symlink("/dev/zero", "VELDRA.CFG");
+                      ASSERT_EQ(symlink("/dev/zero", "VELDRA.CFG"), 0);
                     },
                     "flagdoor: VELDRA\\.CFG: not a regular file \\(a character device\\); "
                     "nothing done\n"},
         WarningCase{"sfdoors_a_character_device",
                     [](auto&) {
                       std::remove("SFDOORS.DAT");
-                      symlink("/dev/zero", "SFDOORS.DAT");
+                      ASSERT_EQ(symlink("/dev/zero", "SFDOORS.DAT"), 0);
                     },
                     "flagdoor: SFDOORS\\.DAT: not a regular file \\(a character device\\); "
                     "nothing done\n"},
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"list_linked",
                     [](auto&) {
                       std::rename("TORVIK.LST", "REAL.LST");
-                      symlink("REAL.LST", "TORVIK.LST");
+                      ASSERT_EQ(symlink("REAL.LST", "TORVIK.LST"), 0);
                     },
                     "flagdoor: TORVIK\\.LST: a symbolic link; nothing done \\(a compaction would "
                     "replace it by a plain file\\)\n"}),

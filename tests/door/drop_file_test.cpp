@@ -71,6 +71,7 @@ class DropFileCases : public ::testing::TestWithParam<DropCase> {
 TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   const DropCase& c = GetParam();
   TempDir dir;
+  DoorRun run;
   std::filesystem::create_directory("node");
   WriteFileBytes("node/" + c.fileName, c.contents);
   if (c.packetOption.empty()) WriteFileBytes("node/VELDRA.CFG", VeldraCfg("PACK"));
@@ -80,21 +81,22 @@ TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
 
-  EXPECT_EQ(CallerName.View(), c.caller);
-  EXPECT_EQ(PortName.View(), c.port);
-  EXPECT_EQ(static_cast<int>(CallerChannel), static_cast<int>(c.line));
+  EXPECT_EQ(run.callerName.View(), c.caller);
+  EXPECT_EQ(run.portName.View(), c.port);
+  EXPECT_EQ(static_cast<int>(run.callerChannel), static_cast<int>(c.line));
   if (c.line == CallerLine::Socket) {
-    EXPECT_EQ(CallerSocket, c.socket);
+    EXPECT_EQ(run.callerSocket, c.socket);
   }
-  EXPECT_EQ(CallerChannel == CallerLine::Local, c.line == CallerLine::Local);
-  EXPECT_EQ(PacketNameWhole, !c.packet.empty());
+  EXPECT_EQ(run.callerChannel == CallerLine::Local, c.line == CallerLine::Local);
+  EXPECT_EQ(run.packetNameWhole, !c.packet.empty());
   if (!c.packet.empty()) {
-    EXPECT_EQ(PacketPath.View(), "node/" + c.packet);
+    EXPECT_EQ(run.packetPath.View(), "node/" + c.packet);
   }
   // Found case-blind, named as the door looked for it.
-  EXPECT_TRUE(DosNamesEqual(DropFilePath.View(), "node/" + c.fileName)) << DropFilePath.View();
+  EXPECT_TRUE(DosNamesEqual(run.dropFilePath.View(), "node/" + c.fileName))
+      << run.dropFilePath.View();
 }
 
 const std::string kAccented =
@@ -138,50 +140,53 @@ INSTANTIATE_TEST_SUITE_P(
 // The DOOR.SYS whose node line holds a slash: {node} may not put it into a packet name.
 TEST(DropFileChoice, APlaceholderValueThatCouldLeaveTheFolderNamesNoPacket) {
   TempDir dir;
+  DoorRun run;
   std::string sys = DoorSys("COM1:", "A", "a");
   sys.replace(sys.find("\r\n7\r\n"), 5, "\r\n../x\r\n");
   WriteFileBytes("DOOR.SYS", sys);
   PacketOption = "Q{node}";
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
   PacketOption = {};
-  EXPECT_FALSE(PacketNameWhole);
+  EXPECT_FALSE(run.packetNameWhole);
 }
 
 // SFDOORS.DAT keeps its meaning where it is, and VELDRA.CFG wins over --packet.
 TEST(DropFileChoice, SfDoorsAndVeldraWinWhereTheyAre) {
   TempDir dir;
+  DoorRun run;
   WriteFileBytes("SFDOORS.DAT", SfDoors("Old Style", "2"));
   WriteFileBytes("door32.sys", Door32("2", "5", "New", "new"));
   WriteFileBytes("VELDRA.CFG", VeldraCfg("FROMCFG"));
   PacketOption = "FROMOPTION";
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
   PacketOption = {};
-  EXPECT_EQ(CallerName.View(), "OLD STYLE");
-  EXPECT_EQ(PortName.View(), "COM2");
-  EXPECT_EQ(PacketPath.View(), "FROMCFG.QWK");
+  EXPECT_EQ(run.callerName.View(), "OLD STYLE");
+  EXPECT_EQ(run.portName.View(), "COM2");
+  EXPECT_EQ(run.packetPath.View(), "FROMCFG.QWK");
 }
 
 // --drop may name a file of any name: a first line "COMn:" makes it DOOR.SYS, else DOOR32.SYS.
 TEST(DropFileChoice, ADropFileOfAnotherNameIsTakenByItsFirstLine) {
   TempDir dir;
+  DoorRun run;
   WriteFileBytes("VELDRA.CFG", VeldraCfg("PACK"));
   WriteFileBytes("node2.sys", DoorSys("COM2:", "Mary Major", "mary"));
   WriteFileBytes("door32_7.sys", Door32("2", "9", "John Doe", "jdoe"));
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
   DropFileOption = "node2.sys";
-  ReadConfiguration();
-  EXPECT_EQ(CallerName.View(), "MARY");
-  EXPECT_EQ(PortName.View(), "COM2");
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
+  EXPECT_EQ(run.callerName.View(), "MARY");
+  EXPECT_EQ(run.portName.View(), "COM2");
   DropFileOption = "door32_7.sys";
-  ReadConfiguration();
+  EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
   DropFileOption = {};
-  EXPECT_EQ(CallerName.View(), "JDOE");
-  EXPECT_EQ(CallerSocket, 9);
+  EXPECT_EQ(run.callerName.View(), "JDOE");
+  EXPECT_EQ(run.callerSocket, 9);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/door/door_fixture.h"
+#include "tests/support/private_system_log.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,6 +46,39 @@ TEST(DoorNoHeap, WholeDeliveryAllocatesNothingAfterMainStarts) {
       std::regex_match(ReadFileBytes("torvik.LOG"),
                        std::regex("earlier\r\n[0-9-]{9} [0-9:]{7}  A.TXT sent to JOHN DOE\r\n")));
   EXPECT_NE(pty.Drain().find("*** TORVIK Done! "), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
+#endif
+}
+
+// Warnings reach the system log from a fixed buffer: a run whose port is missing and whose
+// flagged file is gone (its flags cleared) sends its lines to /dev/log and allocates nothing.
+TEST(DoorNoHeap, WarningsSentToTheSystemLogAllocateNothing) {
+#if defined(TORVIK_SANITIZE) || !defined(TORVIK_COUNTED_DOOR)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+  if (!PrivateSystemLog::Available()) GTEST_SKIP() << "no mount namespace to be had here";
+  TempDir dir;
+  WriteFileBytes("VELDRA.CFG", VeldraCfg("JOHNBBS"));
+  WriteFileBytes("SFDOORS.DAT", SfDoors("John Doe", "1"));
+  WriteFlagList({{"JOHN DOE", "GONE.TXT", "NO"}});
+  std::vector<std::string> env = DoorEnvironment("/nowhere/tty");
+  const std::string report = dir.path() + "/allocations";
+  SetVariable(env, "TORVIK_ALLOC_REPORT", report);
+  RemoveVariable(env, "TZ");
+  PrivateSystemLog log;
+
+  std::vector<std::string> line = log.Wrap({TORVIK_COUNTED_DOOR});
+  const std::string program = line.front();
+  line.erase(line.begin());
+  const ToolRun run = RunToolInEnvironment(program, line, env);
+
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string portMissing =
+      "flagdoor: COM1: port not available (/nowhere/tty: not found); the caller's notice was "
+      "skipped\n";  // the opening notices and the one of the flag found
+  EXPECT_EQ(log.TakeAsLines(),
+            portMissing + portMissing +
+                "flagdoor: GONE.TXT: not found; the flags of JOHN DOE for it are cleared\n");
   EXPECT_EQ(ReadFileBytes(report), "main\ntzset\n");
 #endif
 }

@@ -80,6 +80,21 @@ TEST(CommandWordFailures, AreOneLineAndLeaveTheListAsItWas) {
        {DosOp::Write, "TORVIK.NEW", 0, DosError::WriteFault},
        {"clear", "bob"},
        "TORVIK.LST: write fault"},
+      // A lock the file server dropped (lost for good, so the fault stays): confirmed once
+      // it is taken (the lock file's second lock operation), and again before each change.
+      {"the lock is not confirmed once taken",
+       {DosOp::Lock, "TORVIK.LCK", 1, DosError::LockViolation, true},
+       {"add", "carl", "report.txt"},
+       "TORVIK.LCK: the lock was lost (the file server no longer holds it)"},
+      {"the lock is lost before the compaction's changes",
+       {DosOp::Lock, "TORVIK.LCK", 2, DosError::LockViolation, true},
+       {"clear", "bob"},
+       "TORVIK.LST: the lock was lost (the file server no longer holds it)"},
+      {"the lock is lost before the append",
+       {DosOp::Lock, "TORVIK.LCK", 2, DosError::LockViolation, true},
+       {"add", "carl", "report.txt"},
+       "TORVIK.LST: the lock was lost (the file server no longer holds it) (the records added so "
+       "far stay)"},
       {"a failed close of the found file",
        {DosOp::Close, "REPORT.TXT", 0, DosError::WriteFault},
        {"add", "carl", "report.txt"},

@@ -331,7 +331,7 @@ TEST_F(CommandWords, OddFilesAreNamedForWhatTheyAre) {
        "TORVKGRP.3: not a regular file (a FIFO)"},
       // /dev/zero never ends: read for lines, it would be read for ever.
       {"a character device as the group file",
-       [] { symlink("/dev/zero", "TORVKGRP.3"); },
+       [] { ASSERT_EQ(symlink("/dev/zero", "TORVKGRP.3"), 0); },
        {"add-group", "3", "report.txt"},
        "TORVKGRP.3: not a regular file (a character device)"},
       // Mode 000 takes more than the write bit that read-only means.

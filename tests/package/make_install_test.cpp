@@ -12,9 +12,10 @@
 
 namespace {
 
-// `make TARGET` in the source tree with the given variables.
-std::string Make(const std::string& target, const std::string& variables) {
-  return "make -s --no-print-directory -C " + Quoted(kSource) + " " + target + " " + variables;
+// `make TARGET` in the source tree (this one unless told) with the given variables.
+std::string Make(const std::string& target, const std::string& variables,
+                 const std::string& source = kSource) {
+  return "make -s --no-print-directory -C " + Quoted(source) + " " + target + " " + variables;
 }
 
 // Every path under `root` with its kind and mode, one a line, sorted: what "as it was" means.
@@ -97,12 +98,29 @@ TEST(MakeInstall, RefusesABuildThatIsMissingForAnotherPrefixOrCannotBeBroughtUpT
   }
 }
 
+// The other user is nobody, who works in a scratch folder: a copy of the source tree (the
+// tree itself may stand where nobody may not enter, as in root's home of mode 700) and the
+// user's own build and home.
 class MakeInstallAsRoot : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     if (Shell("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv is missing";
     ASSERT_EQ(Shell("chmod 755 " + Quoted(dir.path())), 0);
+    if (Shell(AsNobody("cd " + Quoted(dir.path()))) != 0) {
+      GTEST_SKIP() << "nobody cannot enter " << dir.path()
+                   << " (a folder above it is private): set TMPDIR to a folder every user may"
+                      " enter, such as /tmp";
+    }
+    // What the tree holds but its builds (and git's own folder), readable by every user.
+    std::string out;
+    ASSERT_EQ(
+        Shell("mkdir -m 755 " + Quoted(source) + " && tar -C " + Quoted(kSource) +
+                  " --exclude=./.git --exclude='./build*' -cf - . | tar -C " + Quoted(source) +
+                  " --no-same-owner -xf - && chmod -R a+rX " + Quoted(source),
+              &out),
+        0)
+        << out;
   }
   // A command line run as the user nobody, with a home of its own.
   std::string AsNobody(const std::string& command) const {
@@ -110,6 +128,7 @@ class MakeInstallAsRoot : public ::testing::Test {
            " setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c " + Quoted(command);
   }
   TempDir dir;
+  const std::string source = dir.path() + "/source";
 };
 
 // The user builds in a tree of their own; root installs and uninstalls from it, as with sudo,
@@ -121,12 +140,14 @@ TEST_F(MakeInstallAsRoot, AfterAUsersMakeLeavesNoFileOfRootsInTheTree) {
   ASSERT_EQ(Shell("install -d -o nobody " + Quoted(build) + " " + Quoted(dir.path() + "/home")), 0);
   const std::string variables = "BUILD=" + build + " PREFIX=" + prefix;
   std::string out;
-  ASSERT_EQ(Shell(AsNobody(Make("build", variables + " CMAKE_FLAGS=-DTORVIK_TESTS=OFF")), &out), 0)
+  ASSERT_EQ(
+      Shell(AsNobody(Make("build", variables + " CMAKE_FLAGS=-DTORVIK_TESTS=OFF", source)), &out),
+      0)
       << out;
   // An out-of-date program, as after an edit: install relinks it, as the tree's owner.
   ASSERT_EQ(Shell("touch -d 2000-01-01 " + Quoted(build + "/bin/pkzip")), 0);
 
-  ASSERT_EQ(Shell(Make("install", variables), &out), 0) << out;
+  ASSERT_EQ(Shell(Make("install", variables, source), &out), 0) << out;
   EXPECT_TRUE(FileExists(prefix + "/bin/flagdoor"));
   EXPECT_EQ(Shell("test " + Quoted(build + "/bin/pkzip") + " -nt " + Quoted(dir.path() + "/home")),
             0)
@@ -135,19 +156,29 @@ TEST_F(MakeInstallAsRoot, AfterAUsersMakeLeavesNoFileOfRootsInTheTree) {
   Shell("find " + Quoted(build) + " ! -user nobody", &foreign);
   EXPECT_EQ(foreign, "");
 
-  ASSERT_EQ(Shell(Make("uninstall", "PREFIX=" + prefix), &out), 0) << out;
+  ASSERT_EQ(Shell(Make("uninstall", "PREFIX=" + prefix, source), &out), 0) << out;
   EXPECT_FALSE(FileExists(prefix));
-  ASSERT_EQ(Shell(AsNobody(Make("build", variables)), &out), 0) << out;
+  ASSERT_EQ(Shell(AsNobody(Make("build", variables, source)), &out), 0) << out;
 }
 
 // A user who may not write the target is told the line to run as root, with sudo or with su.
+// The build is root's and only read: a stand-in of the four programs and the files install
+// reads first.
 TEST_F(MakeInstallAsRoot, IntoAFolderTheUserCannotWriteSaysHowToRunItAsRoot) {
   const std::string prefix = ConfiguredPrefix();
+  const std::string build = dir.path() + "/build";
   const std::string stage = dir.path() + "/stage";
-  ASSERT_EQ(Shell("mkdir -m 755 " + Quoted(stage)), 0);
+  ASSERT_EQ(Shell("mkdir -m 755 " + Quoted(stage) + " && mkdir -p " + Quoted(build + "/bin") +
+                  " && cd " + Quoted(build) + " && echo CMAKE_INSTALL_PREFIX:PATH=" +
+                  Quoted(prefix) + " >CMakeCache.txt && : >cmake_install.cmake" +
+                  " && touch bin/flagmgr bin/flagdoor bin/doscmd bin/pkzip && chmod -R a+rX ." +
+                  " && chmod a+x bin/*"),
+            0);
   std::string out;
-  EXPECT_NE(Shell(AsNobody(Make("install", "BUILD=" + Quoted(kBuild) + " PREFIX=" + prefix +
-                                               " DESTDIR=" + Quoted(stage))),
+  EXPECT_NE(Shell(AsNobody(Make(
+                      "install",
+                      "BUILD=" + Quoted(build) + " PREFIX=" + prefix + " DESTDIR=" + Quoted(stage),
+                      source)),
                   &out),
             0);
   EXPECT_NE(out.find(stage + " is not writable for you; run: sudo make install PREFIX=" + prefix),

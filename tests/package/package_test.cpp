@@ -31,11 +31,27 @@ TEST(Install, HonoursPrefixAndDestdir) {
   EXPECT_FALSE(FileExists(dir.path() + "/stage/opt/torvik/bin/doscmd"));
 }
 
+// What the package holds of an install: the same, with the README compressed, as Debian
+// keeps its documents.
+std::vector<std::string> Packaged() {
+  std::vector<std::string> files = kInstalled;
+  for (std::string& file : files) {
+    if (file.ends_with("README.md")) file += ".gz";
+  }
+  return files;
+}
+
 // The second line make-deb.sh prints: the debug symbols' package.
 std::string DebugPackage(const std::string& printed) {
   const size_t first = printed.find('\n');
   const size_t second = printed.find('\n', first + 1);
   return printed.substr(first + 1, second - first - 1);
+}
+
+// dpkg as its users run it: as root, whose PATH holds the sbin folders where dpkg finds
+// ldconfig and start-stop-daemon. An ordinary user's PATH holds none of them.
+std::string Dpkg(const std::string& arguments) {
+  return "PATH=/usr/local/sbin:/usr/sbin:/sbin:$PATH dpkg " + arguments;
 }
 
 TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
@@ -50,7 +66,7 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
 
   std::string listing;
   ASSERT_EQ(Shell("dpkg-deb -c '" + deb + "'", &listing), 0) << listing;
-  for (const std::string& file : kInstalled) {
+  for (const std::string& file : Packaged()) {
     EXPECT_NE(listing.find(" ./usr/" + file + "\n"), std::string::npos) << file << "\n" << listing;
   }
   for (const char* file :
@@ -60,14 +76,34 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
     EXPECT_NE(listing.find(file), std::string::npos) << file;
   }
   EXPECT_NE(listing.find("root/root"), std::string::npos);
+  // Documents over 4 kB are kept compressed: none is left plain.
+  std::string plain;
+  ASSERT_EQ(
+      Shell("dpkg-deb -c '" + deb +
+                "' | awk '$1 ~ /^-/ && index($6, \"./usr/share/doc/\") == 1 && $6 !~ /[.]gz$/ &&"
+                " $3 > 4096 { print $6 }'",
+            &plain),
+      0);
+  EXPECT_EQ(plain, "");
   std::string fields;
-  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Package Depends Maintainer", &fields), 0);
+  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Package Depends Maintainer Built-Using", &fields), 0);
   EXPECT_NE(fields.find("Package: torvik"), std::string::npos) << fields;
   EXPECT_NE(fields.find("zip"), std::string::npos) << fields;
   EXPECT_EQ(fields.find("localhost"), std::string::npos) << fields;
+#if TORVIK_STATIC_PROGRAMS
+  // The static C and C++ runtimes inside, by source package and the version built against.
+  std::string glibc;
+  Shell("dpkg-query -W -f '${source:Version}' libc6-dev", &glibc);
+  EXPECT_NE(fields.find("Built-Using: gcc-"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("glibc (= " + glibc + ")"), std::string::npos) << fields;
+#endif
 
+  // Any tag, down to a note, that packaging/lintian-overrides does not give a reason for.
   if (Have("lintian")) {
-    EXPECT_EQ(Shell("lintian --fail-on error '" + deb + "' '" + dbgsym + "'", &out), 0) << out;
+    EXPECT_EQ(
+        Shell("lintian --info --fail-on error,warning,info '" + deb + "' '" + dbgsym + "'", &out),
+        0)
+        << out;
   }
 
   const std::string root = dir.path() + "/root";
@@ -75,8 +111,8 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
     ASSERT_EQ(Shell("mkdir -p '" + root + "/var/lib/dpkg/info' '" + root +
                     "/var/lib/dpkg/updates' && touch '" + root + "/var/lib/dpkg/status'"),
               0);
-    ASSERT_EQ(Shell("dpkg --root='" + root + "' --force-depends --force-not-root -i '" + deb +
-                        "' '" + dbgsym + "'",
+    ASSERT_EQ(Shell(Dpkg("--root='" + root + "' --force-depends --force-not-root -i '" + deb +
+                         "' '" + dbgsym + "'"),
                     &out),
               0)
         << out;
@@ -92,7 +128,7 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
               0)
         << out;
   }
-  for (const std::string& file : kInstalled) {
+  for (const std::string& file : Packaged()) {
     EXPECT_TRUE(FileExists(root + "/usr/" + file)) << file;
   }
   ASSERT_EQ(Shell("'" + root + "/usr/bin/flagdoor' --version", &out), 0);

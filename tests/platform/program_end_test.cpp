@@ -86,7 +86,8 @@ TEST(ProgramEnd, ReportNamesTheSourceLine) {
     const char* needle;
   };
   const Case cases[] = {{"run", DosError::DriveNotReady, "RunError(DosError::DriveNotReady)"},
-                        {"check", DosError::AccessDenied, "CheckIo(DosError::AccessDenied)"}};
+                        {"check", DosError::AccessDenied, "CheckIo(DosError::AccessDenied)"},
+                        {"handed", DosError::FileNotFound, "WithCallSite(DosError::FileNotFound)"}};
   for (const Case& c : cases) {
     char* envp[] = {nullptr};
     char* argv[] = {const_cast<char*>(probe.c_str()), const_cast<char*>(c.mode), nullptr};

@@ -6,6 +6,7 @@
 void DropFlagListLockForTest() {
   using namespace flag_list_lock_state;
   DosStopLockWakeUps();
+  DosStopGuardingChanges();
   if (DosIsOpen(ListLockFile)) (void)DosClose(ListLockFile);
   if (DosIsOpen(DeliveryLockFile)) (void)DosClose(DeliveryLockFile);
   Depth = 0;

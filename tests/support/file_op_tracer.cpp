@@ -85,7 +85,16 @@ std::string DescriptorPath(const std::string& fdPath) {
   std::vector<char*> argv, envp;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // A leak check at exit (a sanitizer build's) stops the program's threads by ptrace, which
+  // a program that is traced already cannot do: it is left out.
   std::vector<std::string> environment(env);
+  bool asanOptions = false;
+  for (std::string& entry : environment) {
+    if (entry.rfind("ASAN_OPTIONS=", 0) != 0) continue;
+    entry += ":detect_leaks=0";
+    asanOptions = true;
+  }
+  if (!asanOptions) environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const int input = open("/dev/null", O_RDONLY);

@@ -79,7 +79,9 @@ bool FinishArchiveUpdate(const ArchiveUpdate& update, bool newestTime, std::stri
   if (update.existed) {
     (void)chmod(update.work.c_str(), update.old.st_mode & 07777);
     if (chown(update.work.c_str(), update.old.st_uid, update.old.st_gid) != 0) {
-      (void)chown(update.work.c_str(), static_cast<uid_t>(-1), update.old.st_gid);
+      // Best effort, as the mode above: a group this user may not give leaves the file's own.
+      [[maybe_unused]] const int groupGiven =
+          chown(update.work.c_str(), static_cast<uid_t>(-1), update.old.st_gid);
     }
   }
   time_t newest = 0;
