@@ -26,14 +26,26 @@ DosError DosRefreshWorkingDirectory() {
   return DosError::Ok;
 }
 
-DosShareKind DosShareKindOf(int fd) {
-  struct statfs where {};
-  if (fstatfs(fd, &where) != 0) return DosShareKind::Local;
+namespace {
+
+DosShareKind KindOf(const struct statfs& where) {
   constexpr long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
   const auto type = static_cast<long>(where.f_type);
   if (type == kNfs) return DosShareKind::Nfs;
   if (type == kSmb || type == kCifs || type == kSmb2) return DosShareKind::Smb;
   return DosShareKind::Local;
+}
+
+}  // namespace
+
+DosShareKind DosShareKindOf(int fd) {
+  struct statfs where {};
+  return fstatfs(fd, &where) == 0 ? KindOf(where) : DosShareKind::Local;
+}
+
+DosShareKind DosShareKindOfWorkingDirectory() {
+  struct statfs where {};
+  return statfs(".", &where) == 0 ? KindOf(where) : DosShareKind::Local;
 }
 
 void DosForgetCachedCopy(int fd, bool readable) {

@@ -20,6 +20,8 @@
 // numbers of <linux/magic.h> and of the cifs client).
 enum class DosShareKind { Local, Nfs, Smb };
 [[nodiscard]] DosShareKind DosShareKindOf(int fd);
+// The same for the working directory.
+[[nodiscard]] DosShareKind DosShareKindOfWorkingDirectory();
 
 // On an SMB share: makes the client drop what it holds of the open file `fd` (its cached
 // bytes, and the lease that let it keep them and the file's size) and read and write it at the

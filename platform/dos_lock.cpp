@@ -92,11 +92,10 @@ bool DosOnNetworkShare(const DosFile& file) {
   return DosIsOpen(file) && DosShareKindOf(file.fd) != DosShareKind::Local;
 }
 
-DosError DosConfirmLock(DosFile& lockFile) {
-  if (!DosIsOpen(lockFile)) return DosError::FileNotOpen;
-  const DosError fault = TakeDosFault(DosOp::Lock, lockFile.name);
-  if (fault != DosError::Ok) return fault;
-  if (DosShareKindOf(lockFile.fd) != DosShareKind::Nfs) return DosError::Ok;
+namespace {
+
+// The read that confirms the locks of an open file on NFS (DosConfirmLock says why).
+DosError ConfirmAtNfsServer(DosFile& lockFile) {
   // A direct read is sent to the server whatever the client knows of the file (it stays
   // empty, so a cached read would never leave the machine), and carries the lock's state: a
   // lock the client has marked lost fails it with EIO. The descriptor stays direct; nothing
@@ -113,8 +112,23 @@ DosError DosConfirmLock(DosFile& lockFile) {
   return DosError::Ok;
 }
 
+// Whether the guarding lock file lies on NFS, asked once when the guard starts: the guard is
+// asked before every change, and on a local disk it then costs one test.
+bool GuardingOnNfs = false;
+
+}  // namespace
+
+DosError DosConfirmLock(DosFile& lockFile) {
+  if (!DosIsOpen(lockFile)) return DosError::FileNotOpen;
+  const DosError fault = TakeDosFault(DosOp::Lock, lockFile.name);
+  if (fault != DosError::Ok) return fault;
+  if (DosShareKindOf(lockFile.fd) != DosShareKind::Nfs) return DosError::Ok;
+  return ConfirmAtNfsServer(lockFile);
+}
+
 void DosGuardChangesWith(DosFile& lockFile) {
   GuardingLockFile = &lockFile;
+  GuardingOnNfs = DosIsOpen(lockFile) && DosShareKindOf(lockFile.fd) == DosShareKind::Nfs;
 }
 
 void DosStopGuardingChanges() {
@@ -122,7 +136,11 @@ void DosStopGuardingChanges() {
 }
 
 DosError DosConfirmGuardingLock() {
-  return GuardingLockFile == nullptr ? DosError::Ok : DosConfirmLock(*GuardingLockFile);
+  if (GuardingLockFile == nullptr) return DosError::Ok;
+  if (!DosIsOpen(*GuardingLockFile)) return DosError::FileNotOpen;
+  const DosError fault = TakeDosFault(DosOp::Lock, GuardingLockFile->name);
+  if (fault != DosError::Ok) return fault;
+  return GuardingOnNfs ? ConfirmAtNfsServer(*GuardingLockFile) : DosError::Ok;
 }
 
 void DosPause(int milliseconds) {

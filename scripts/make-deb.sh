@@ -43,8 +43,9 @@ mkdir -p "$doc" "$root/usr/share/lintian/overrides"
 # Debian keeps man pages and changelogs compressed, without a time stamp in the gzip header.
 gzip -9n "$root"/usr/share/man/man1/*.1
 gzip -9n <"$packaging/changelog" >"$doc/changelog.gz"
-# So are documents over 4 kB (Debian policy 12.3): the README.
+# So are documents over 4 kB (Debian policy 12.3): the README, and the guides of docs/.
 gzip -9n "$doc/README.md"
+find "$doc" -name '*.md' -size +4k -exec gzip -9n {} +
 cp "$packaging/copyright" "$doc/copyright"
 cp "$packaging/lintian-overrides" "$root/usr/share/lintian/overrides/torvik"
 

@@ -42,14 +42,12 @@ DosLockRange SlotFor(int64_t region, std::string_view key) {
 
 // Read and write, so that its locks can be confirmed by a read (DosConfirmLock); on an SMB
 // share write-only instead (it is never written, and exclusive locks need write access alone),
-// so that its open flags differ from the list lock's (OpenLockFile says why).
+// so that its open flags differ from the list lock's (OpenLockFile says why). The share is
+// told by the working directory, which holds TORVIK.LCK: an open to look would share, and its
+// close disturb, the handle of a list lock held meanwhile.
 DosError OpenDeliveryLockFile() {
-  DosError code = OpenLockFile(DeliveryLockFile, DosAccess::ReadWrite);
-  if (code != DosError::Ok || DosShareKindOf(DeliveryLockFile.fd) != DosShareKind::Smb) {
-    return code;
-  }
-  code = DosClose(DeliveryLockFile);
-  return code == DosError::Ok ? OpenLockFile(DeliveryLockFile, DosAccess::Write) : code;
+  const bool smb = DosShareKindOfWorkingDirectory() == DosShareKind::Smb;
+  return OpenLockFile(DeliveryLockFile, smb ? DosAccess::Write : DosAccess::ReadWrite);
 }
 
 DosError HoldDeliveryRange(DosLockRange range) {

@@ -142,7 +142,10 @@ DosError FindWaitingClearings(WaitingClearings& waiting) {
   waiting.count = 0;
   DosFile& file = waiting.offers;
   DosFile locks;
-  DosError code = DosOpen(locks, kFlagListLockName, DosAccess::ReadWrite);
+  // Read-only, only to look at the slots' locks: opened with the list lock's own flags, it
+  // would share the list lock's handle at an SMB server, and its close there would let go of
+  // the list lock this door holds (OpenLockFile in flag_list_lock.cpp says why).
+  DosError code = DosOpen(locks, kFlagListLockName, DosAccess::Read);
   if (code != DosError::Ok) return code;
   // No door offers on a network share, and none has offered yet where TORVIK.CLR is missing.
   if (!DosOnNetworkShare(locks)) code = DosOpen(file, kFlagListClearingsName, DosAccess::ReadWrite);

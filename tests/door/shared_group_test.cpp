@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -81,16 +82,29 @@ class SharedBoard : public ::testing::Test {
     }
     WriteFileBytes("board/VELDRA.CFG", VeldraCfg("JOHNBBS"));
     WriteFileBytes("board/SFDOORS.DAT", SfDoors("John Doe", "1"));
+    // The users run copies of the programs beside the board: the build may stand where they
+    // may not enter (a clone in root's home, mode 700).
+    bin = dir.path() + "/bin";
+    std::filesystem::create_directory(bin);
+    for (const std::string& program :
+         {ToolPath("flagmgr"), ToolPath("doscmd"), ToolPath("pkzip"), WithSeams("flagdoor")}) {
+      std::filesystem::copy_file(program,
+                                 bin + "/" + std::filesystem::path(program).filename().string());
+    }
     std::filesystem::current_path("board");
     env = DoorEnvironment("/dev/null");
+    const char* path = std::getenv("PATH");
+    SetVariable(env, "COMSPEC", bin + "/doscmd");
+    SetVariable(env, "PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
   }
 
-  ToolRun Door() { return RunAs(kBbsUser, "022", WithSeams("flagdoor"), {}, env); }
+  ToolRun Door() { return RunAs(kBbsUser, "022", bin + "/flagdoor_with_seams", {}, env); }
   ToolRun Manager(const User& user, const char* umask, const std::vector<std::string>& args) {
-    return RunAs(user, umask, ToolPath("flagmgr"), args, env);
+    return RunAs(user, umask, bin + "/flagmgr", args, env);
   }
 
   TempDir dir;
+  std::string bin;
   std::vector<std::string> env;
 };
 
@@ -143,7 +157,7 @@ TEST_F(SharedBoard, AFileOfAnotherUserIsToldByItsOwnerAndGroup) {
             "flagmgr: TORVIK.LCK: access denied (mode 664, owner uid 4202, group 4201: chgrp it "
             "to a group of this user and chmod g+rw, or chown it)\n");
 
-  const ToolRun check = RunAs(kBbsUser, "022", WithSeams("flagdoor"), {"--check"}, env);
+  const ToolRun check = RunAs(kBbsUser, "022", bin + "/flagdoor_with_seams", {"--check"}, env);
   EXPECT_NE(check.out.find("FAIL  TORVIK.LST cannot be opened for reading and writing (DOS error "
                            "5): make it writable (chmod g+rw as its owner)"),
             std::string::npos)

@@ -76,6 +76,15 @@ TEST(DebianPackage, ListsTheProgramsAndInstallsIntoAScratchRoot) {
     EXPECT_NE(listing.find(file), std::string::npos) << file;
   }
   EXPECT_NE(listing.find("root/root"), std::string::npos);
+  // Documents over 4 kB are kept compressed: none is left plain.
+  std::string plain;
+  ASSERT_EQ(
+      Shell("dpkg-deb -c '" + deb +
+                "' | awk '$1 ~ /^-/ && index($6, \"./usr/share/doc/\") == 1 && $6 !~ /[.]gz$/ &&"
+                " $3 > 4096 { print $6 }'",
+            &plain),
+      0);
+  EXPECT_EQ(plain, "");
   std::string fields;
   ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Package Depends Maintainer Built-Using", &fields), 0);
   EXPECT_NE(fields.find("Package: torvik"), std::string::npos) << fields;
