@@ -6,8 +6,8 @@
 #include "shared/console/screen_warning.h"
 #include "shared/flaglist/flag_list.h"
 
-void WarnOfBoardWithoutList() {
-  if (BoardFolder.empty() && NodeFolder.empty()) return;
+void WarnOfBoardWithoutList(const DoorOptions& options) {
+  if (options.board.empty() && options.node.empty()) return;
   // A TORVIK.NEW left by a compaction that a kill cut short is rolled forward into the list.
   if (DosFileExists(kFlagListName) || DosFileExists(kFlagListNewName)) return;
   const char* folder = WorkingFolderName();

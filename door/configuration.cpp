@@ -50,9 +50,9 @@ void WarnUnnamedLine(const DropFile& drop) {
 
 // A node file whose name inside the node folder would pass 255 characters is never opened
 // under a cut name: the run halts as for a missing file, and the cause gives the length.
-ConfigurationRead HaltTooLong(std::string_view file) {
+ConfigurationRead HaltTooLong(const DoorOptions& options, std::string_view file) {
   ShowWarning({file, " not found, TORVIK Halting!!!"}, file,
-              {NodeNameTooLong(file), "; nothing done"}, true);
+              {NodeNameTooLong(options, file), "; nothing done"}, true);
   return ConfigurationRead{true, {}};
 }
 
@@ -61,34 +61,36 @@ ConfigurationRead HaltTooLong(std::string_view file) {
 ConfigurationRead ReadConfiguration(DoorRun& run) {
   CountedString<255> packetLine;
   CountedString<255> veldraPath;
-  if (!NodeFileName("VELDRA.CFG", veldraPath)) return HaltTooLong("VELDRA.CFG");
+  if (!NodeFileName(run.options, "VELDRA.CFG", veldraPath))
+    return HaltTooLong(run.options, "VELDRA.CFG");
   bool veldraOpened = false;
-  const DosError veldra = ReadVeldraPacketLine(packetLine, &veldraOpened);
+  const DosError veldra = ReadVeldraPacketLine(run.options, packetLine, &veldraOpened);
   // VELDRA.CFG wins where it is there; without it only --packet names the packet.
   if (veldraOpened) {
     if (const IoResult io = WithCallSite(veldra); io.Failed()) return ConfigurationRead{false, io};
-  } else if (PacketOption.empty()) {
+  } else if (run.options.packet.empty()) {
     return HaltMissing("VELDRA.CFG", veldraPath.View(), veldra);
   }
 
   DropFile drop;
-  if (!FindDropFile(drop) && drop.path.Empty()) return HaltTooLong("SFDOORS.DAT");
+  if (!FindDropFile(run.options, drop) && drop.path.Empty())
+    return HaltTooLong(run.options, "SFDOORS.DAT");
   bool dropOpened = false;
-  const DosError read = ReadDropFile(drop, &dropOpened);
+  const DosError read = ReadDropFile(run.options, drop, &dropOpened);
   if (!dropOpened) return HaltMissing(DosLastComponent(drop.path.View()), drop.path.View(), read);
   if (const IoResult io = WithCallSite(read); io.Failed()) return ConfigurationRead{false, io};
   if (drop.caller.Empty()) return HaltNoCaller(drop);
-  if (!TakePortOption(drop) && drop.line == CallerLine::Unnamed) {
+  if (!TakePortOption(run.options, drop) && drop.line == CallerLine::Unnamed) {
     WarnUnnamedLine(drop);
     drop.line = CallerLine::Local;
   }
 
   PacketFault fault = PacketFault::None;
-  if (!veldraOpened) fault = ExpandPacketOption(PacketOption, drop, packetLine);
+  if (!veldraOpened) fault = ExpandPacketOption(run.options.packet, drop, packetLine);
   const PacketFault named = MakePacketName(packetLine, run.packetName);
   if (fault == PacketFault::None) fault = named;
-  run.packetNameWhole =
-      fault == PacketFault::None && NodeFileName(run.packetName.View(), run.packetPath);
+  run.packetNameWhole = fault == PacketFault::None &&
+                        NodeFileName(run.options, run.packetName.View(), run.packetPath);
   run.packetFromOption = !veldraOpened;
 
   run.callerName.Assign(drop.caller);
@@ -100,10 +102,10 @@ ConfigurationRead ReadConfiguration(DoorRun& run) {
   char host[kHostPathMax];
   if (DosDeviceHost(run.portName.View(), host, sizeof host)) {
     run.portTarget.Assign(run.portName);
-  } else if (!NodeFileName(run.portName.View(), run.portTarget)) {
+  } else if (!NodeFileName(run.options, run.portName.View(), run.portTarget)) {
     // A cut name would be another file: no notice is sent, as for a local caller.
     ShowWarning({"Com Port not available!"}, run.portName.View(),
-                {NodeNameTooLong(run.portName.View()), "; no notice is sent"});
+                {NodeNameTooLong(run.options, run.portName.View()), "; no notice is sent"});
     run.portTarget.Clear();
     run.callerChannel = CallerLine::Local;
   }
@@ -119,7 +121,7 @@ void PrepareCallerLine(const DoorRun& run) {
     variable[sizeof variable - 2] = digit;
     const char* byHand = std::getenv(variable);
     const bool set = byHand != nullptr && *byHand != '\0';
-    const std::string_view option = PortOptionDevice();
+    const std::string_view option = PortOptionDevice(run.options);
     if (!option.empty()) {
       std::snprintf(entry, sizeof entry, "%s=%.*s", variable, static_cast<int>(option.size()),
                     option.data());

@@ -150,10 +150,10 @@ std::string_view FolderOf(std::string_view name) {
 
 // The board named by --board or TORVIK_BOARD is entered before anything else is looked at; a
 // folder that cannot be entered does nothing, with status 2 as for a bad option.
-void EnterBoard(const char* option) {
+void EnterBoard(const char* option, DoorOptions& options) {
   const char* folder = BoardFolderSetting(option);
   if (folder == nullptr) return;
-  BoardFolder = folder;
+  options.board = folder;
   const char* why = EnterBoardFolder(folder);
   if (why == nullptr) return;
   static char line[600];
@@ -166,7 +166,7 @@ void EnterBoard(const char* option) {
 
 }  // namespace
 
-void AnswerDoorArguments(int argc, char** argv) {
+void AnswerDoorArguments(int argc, char** argv, DoorOptions& options) {
   AnswerInfoRequest(argc, argv, "flagdoor", kUsage);
   bool check = false;
   const char* node = nullptr;
@@ -189,21 +189,21 @@ void AnswerDoorArguments(int argc, char** argv) {
       Refuse("unknown option %s: nothing was done", argument);
     }
   }
-  EnterBoard(board);
+  EnterBoard(board, options);
   // A drop file's name is used whole or not at all.
   if (drop != nullptr && std::strlen(drop) > 255) {
     Refuse("--drop \"%s\" is longer than 255 characters", drop);
   }
-  DropFileOption = drop != nullptr ? drop : "";
-  NodeFolder = node != nullptr ? node : Variable("TORVIK_NODE");
-  if (NodeFolder.empty()) NodeFolder = FolderOf(DropFileOption);
-  PacketOption = packet != nullptr ? packet : Variable("TORVIK_PACKET");
-  PortOption = port != nullptr ? TakePortChoice(port) : "";
-  PutPortFilesInNode();
-  CallerByRealName = caller != nullptr ? TakeCallerChoice(caller)
-                                       : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
+  options.drop = drop != nullptr ? drop : "";
+  options.node = node != nullptr ? node : Variable("TORVIK_NODE");
+  if (options.node.empty()) options.node = FolderOf(options.drop);
+  options.packet = packet != nullptr ? packet : Variable("TORVIK_PACKET");
+  options.port = port != nullptr ? TakePortChoice(port) : "";
+  PutPortFilesInNode(options);
+  options.callerByRealName = caller != nullptr ? TakeCallerChoice(caller)
+                                               : DosNamesEqual(Variable("TORVIK_CALLER"), "real");
   if (check) {
-    const bool passed = RunNodeCheck();
+    const bool passed = RunNodeCheck(options);
     std::fflush(stdout);
     std::exit(passed ? 0 : 1);
   }

@@ -4,6 +4,8 @@
 // is touched.
 #pragma once
 
+#include "door/door_options.h"
+
 // Takes the node's settings (an option wins over its variable); answers --help, --version or
 // --check and ends the program; refuses an unknown option; returns otherwise.
-void AnswerDoorArguments(int argc, char** argv);
+void AnswerDoorArguments(int argc, char** argv, DoorOptions& options);

@@ -91,7 +91,7 @@ void RunDoor(DoorRun& run) {
                 true);
     EndProgram(0);
   }
-  WarnOfBoardWithoutList();
+  WarnOfBoardWithoutList(run.options);
   // The run's portFile is bound to its portName, which stays fixed from here on; the end of
   // the program closes it.
   CheckIo(SendOpeningNotices(run));

@@ -1,27 +1,20 @@
-// The door's values: the options it was started with, set once before anything starts, and
-// the values of one run (DoorRun). The flag being served is a value of its own, a ServedFlag
-// of flag_delivery.h.
+// The door's values: the options it was started with and the values of one run, in one
+// value (DoorRun) that main owns and RunDoor hands down. The flag being served is a value of its
+// own, a ServedFlag of flag_delivery.h.
 #pragma once
 
 #include <string_view>
 
+#include "door/door_options.h"
 #include "door/drop_files.h"
 #include "platform/counted_string.h"
 #include "platform/text_file.h"
-
-// Set once from the arguments (or their variables) before anything starts; they point into
-// the program's arguments and environment.
-extern std::string_view BoardFolder;     // --board or TORVIK_BOARD, entered at the start
-extern std::string_view NodeFolder;      // --node, TORVIK_NODE, or the folder of --drop
-extern std::string_view DropFileOption;  // --drop: the drop file named directly
-extern std::string_view PacketOption;    // --packet or TORVIK_PACKET
-extern std::string_view PortOption;      // --port: the caller's line, over the drop file's
-extern bool CallerByRealName;            // --caller real or TORVIK_CALLER=real
 
 // The values of one run: read by ReadConfiguration from the BBS's files, then handed down by
 // RunDoor to each step; the caller of the run owns it (main, or a test running the door
 // in-process). Every value has a fixed capacity: the door allocates nothing.
 struct DoorRun {
+  DoorOptions options;            // set by AnswerDoorArguments before anything starts
   CountedString<40> callerName;   // the caller's name from the drop file, upper-cased
   CountedString<40> packetName;   // line 5 of VELDRA.CFG followed by ".QWK", cut to 40
   bool packetNameWhole = false;   // false when the name is no packet: nothing is packed

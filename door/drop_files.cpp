@@ -128,23 +128,23 @@ const char* DropFileCallerLines(DropFileKind kind) {
   return LayoutOf(kind).callerLines;
 }
 
-bool NodeFileName(std::string_view name, CountedString<255>& out) {
+bool NodeFileName(const DoorOptions& options, std::string_view name, CountedString<255>& out) {
   out.Clear();
-  if (NodeFolder.empty() || IsAbsolute(name)) {
+  if (options.node.empty() || IsAbsolute(name)) {
     out.Assign(name);
     return name.size() <= 255;
   }
-  out.Assign(NodeFolder);
-  if (NodeFolder.back() != '/' && NodeFolder.back() != '\\') out.Append('/');
+  out.Assign(options.node);
+  if (options.node.back() != '/' && options.node.back() != '\\') out.Append('/');
   out.Append(name);
-  return NodeFolder.size() + 1 + name.size() <= 255;
+  return options.node.size() + 1 + name.size() <= 255;
 }
 
-std::string_view NodeNameTooLong(std::string_view name) {
+std::string_view NodeNameTooLong(const DoorOptions& options, std::string_view name) {
   static char words[120];
-  const bool joined = !NodeFolder.empty() && !IsAbsolute(name);
-  const bool separated = joined && NodeFolder.back() != '/' && NodeFolder.back() != '\\';
-  const size_t length = (joined ? NodeFolder.size() + (separated ? 1 : 0) : 0) + name.size();
+  const bool joined = !options.node.empty() && !IsAbsolute(name);
+  const bool separated = joined && options.node.back() != '/' && options.node.back() != '\\';
+  const size_t length = (joined ? options.node.size() + (separated ? 1 : 0) : 0) + name.size();
   std::snprintf(words, sizeof words,
                 "the node folder and %.*s make %zu characters, more than the 255 a name holds",
                 static_cast<int>(name.size() < 40 ? name.size() : 40), name.data(), length);
@@ -155,10 +155,10 @@ bool IsRelativeDosName(std::string_view name) {
   return !IsAbsolute(name);
 }
 
-bool FindDropFile(DropFile& drop) {
-  if (!DropFileOption.empty()) {
-    drop.path.Assign(DropFileOption);
-    const std::string_view base = DosLastComponent(DropFileOption);
+bool FindDropFile(const DoorOptions& options, DropFile& drop) {
+  if (!options.drop.empty()) {
+    drop.path.Assign(options.drop);
+    const std::string_view base = DosLastComponent(options.drop);
     drop.kind = DosNamesEqual(base, kSfDoors.fileName)   ? DropFileKind::SfDoors
                 : DosNamesEqual(base, kDoorSys.fileName) ? DropFileKind::DoorSys
                                                          : DropFileKind::Door32;
@@ -178,25 +178,25 @@ bool FindDropFile(DropFile& drop) {
   }
   for (const DropFileKind kind :
        {DropFileKind::SfDoors, DropFileKind::Door32, DropFileKind::DoorSys}) {
-    if (!NodeFileName(LayoutOf(kind).fileName, drop.path)) continue;
+    if (!NodeFileName(options, LayoutOf(kind).fileName, drop.path)) continue;
     if (DosFileExists(drop.path.View())) {
       drop.kind = kind;
       return true;
     }
   }
-  if (!NodeFileName(kSfDoors.fileName, drop.path)) drop.path.Clear();
+  if (!NodeFileName(options, kSfDoors.fileName, drop.path)) drop.path.Clear();
   drop.kind = DropFileKind::SfDoors;
   return false;
 }
 
-DosError ReadDropFile(DropFile& drop, bool* opened) {
+DosError ReadDropFile(const DoorOptions& options, DropFile& drop, bool* opened) {
   TextFile text;
   *opened = false;
   if (const DosError open = TextOpenRead(text, drop.path.View()); open != DosError::Ok) return open;
   *opened = true;
   const DropLayout& layout = LayoutOf(drop.kind);
-  const int wanted = CallerByRealName ? layout.realName : layout.handleName;
-  const int other = CallerByRealName ? layout.handleName : layout.realName;
+  const int wanted = options.callerByRealName ? layout.realName : layout.handleName;
+  const int other = options.callerByRealName ? layout.handleName : layout.realName;
   CountedString<40> otherName;
   drop.commType.Clear();
   drop.handle.Clear();
@@ -236,12 +236,12 @@ DosError ReadDropFile(DropFile& drop, bool* opened) {
   return result;
 }
 
-std::string_view PortOptionDevice() {
-  return PortOption == "stdio" ? std::string_view("/dev/stdout") : PortOption;
+std::string_view PortOptionDevice(const DoorOptions& options) {
+  return options.port == "stdio" ? std::string_view("/dev/stdout") : options.port;
 }
 
-bool TakePortOption(DropFile& drop) {
-  if (PortOption.empty()) return false;
+bool TakePortOption(const DoorOptions& options, DropFile& drop) {
+  if (options.port.empty()) return false;
   const char digit = drop.port.Length() == 4 ? drop.port.chars[3] : '\0';
   drop.port.Assign("COM");
   drop.port.Append(digit >= '1' && digit <= '4' ? digit : '1');
@@ -250,12 +250,12 @@ bool TakePortOption(DropFile& drop) {
   return true;
 }
 
-DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
+DosError ReadVeldraPacketLine(const DoorOptions& options, CountedString<255>& line, bool* opened) {
   line.Clear();
   *opened = false;
   CountedString<255> name;
   // A cut name would reach another file (".../VE"): none is opened.
-  if (!NodeFileName("VELDRA.CFG", name)) return DosError::PathNotFound;
+  if (!NodeFileName(options, "VELDRA.CFG", name)) return DosError::PathNotFound;
   TextFile text;
   if (const DosError open = TextOpenRead(text, name.View()); open != DosError::Ok) return open;
   *opened = true;
@@ -264,10 +264,6 @@ DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened) {
     result = ReadLine(text, line, TextLineEnds::Cr);
   if (const DosError closed = TextClose(text); result == DosError::Ok) result = closed;
   return result;
-}
-
-std::string_view PacketOptionValue() {
-  return PacketOption;
 }
 
 PacketFault ExpandPacketOption(std::string_view option, const DropFile& drop,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/door_options.h"
 #include "platform/counted_string.h"
 #include "platform/dos_error.h"
 
@@ -46,36 +47,37 @@ enum class PacketFault : uint8_t {
 // relative DOS name; an absolute name, a name with a drive, or no node folder leaves the name as
 // it stands. False when the joined name would pass 255 characters: `out` then holds a cut name
 // that must not be used.
-[[nodiscard]] bool NodeFileName(std::string_view name, CountedString<255>& out);
+[[nodiscard]] bool NodeFileName(const DoorOptions& options, std::string_view name,
+                                CountedString<255>& out);
 // Why NodeFileName refused `name`, for a message: "the node folder and NAME make N
 // characters, more than the 255 a name holds". Valid until the next call.
-std::string_view NodeNameTooLong(std::string_view name);
+std::string_view NodeNameTooLong(const DoorOptions& options, std::string_view name);
 // True for a name that NodeFileName puts inside the node's folder: no drive, not absolute.
 bool IsRelativeDosName(std::string_view name);
 
 // The drop file of this node: --drop, or else the first of SFDOORS.DAT, DOOR32.SYS and
 // DOOR.SYS (case-blind) in the node's folder. False when there is none; `drop.path` then names
 // SFDOORS.DAT, or is empty when even that name would pass 255 characters.
-bool FindDropFile(DropFile& drop);
+bool FindDropFile(const DoorOptions& options, DropFile& drop);
 // Reads the caller's values from the file FindDropFile chose; DosError::Ok or the DOS error of a
 // failed open (`*opened` false) or read.
-[[nodiscard]] DosError ReadDropFile(DropFile& drop, bool* opened);
+[[nodiscard]] DosError ReadDropFile(const DoorOptions& options, DropFile& drop, bool* opened);
 
 // --port: the device the caller's TORVIK_COMn is pointed at for this run ("stdio" is the door's
 // own standard output, "/dev/stdout"); empty without --port.
-std::string_view PortOptionDevice();
+std::string_view PortOptionDevice(const DoorOptions& options);
 // With --port, the drop file's line gives way to it: the port COMn of the drop file's digit, or
 // COM1 when it names none of 1 to 4. False (the drop file as it was) without --port.
-bool TakePortOption(DropFile& drop);
+bool TakePortOption(const DoorOptions& options, DropFile& drop);
 
 // Line 5 of the node's VELDRA.CFG, up to 255 characters; DosError::Ok, or the DOS error of the open
 // (the file is not there or not readable) or of a read; PathNotFound, unopened, when the name
 // would pass 255 characters (NodeNameTooLong says so).
-[[nodiscard]] DosError ReadVeldraPacketLine(CountedString<255>& line, bool* opened);
+[[nodiscard]] DosError ReadVeldraPacketLine(const DoorOptions& options, CountedString<255>& line,
+                                            bool* opened);
 
 // The packet name given by --packet or TORVIK_PACKET, with {user} and {node} replaced by the drop
-// file's values; empty when neither is given.
-std::string_view PacketOptionValue();
+// file's values.
 PacketFault ExpandPacketOption(std::string_view option, const DropFile& drop,
                                CountedString<255>& line);
 

@@ -14,7 +14,10 @@
 
 int main(int argc, char** argv) {
   SendWarningsToSystemLog("flagdoor");
-  AnswerDoorArguments(argc, argv);
+  // The run's values, owned here for the whole run and handed down by RunDoor; the arguments
+  // give its options.
+  DoorRun run;
+  AnswerDoorArguments(argc, argv, run.options);
   CatchFileSizeLimit();
   ConsoleStartUp();
   CopyWarningsUnlessStandardErrorIsAPort();
@@ -24,7 +27,5 @@ int main(int argc, char** argv) {
   tzset();
   SetFlagListWaitNotice(ShowFlagListWait);
   SetFlagListWaitCheck(CheckConsoleBreak);
-  // The run's values, owned here for the whole run and handed down by RunDoor.
-  DoorRun run;
   RunDoor(run);
 }

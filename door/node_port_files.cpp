@@ -23,10 +23,10 @@ bool InNode(const char* node, std::string_view path, char* out, size_t capacity)
 
 }  // namespace
 
-void PutPortFilesInNode() {
-  if (NodeFolder.empty()) return;
+void PutPortFilesInNode(DoorOptions& options) {
+  if (options.node.empty()) return;
   static ResolvedName node;  // a host path; kept out of the stack
-  if (ResolveDosName(NodeFolder, node) != DosError::Ok || node.kind != DosNameKind::File) return;
+  if (ResolveDosName(options.node, node) != DosError::Ok || node.kind != DosNameKind::File) return;
   // The entries live as long as the program: the environment keeps pointers to them.
   static char entries[4][kHostPathMax + 16];
   for (int port = 1; port <= 4; ++port) {
@@ -42,7 +42,7 @@ void PutPortFilesInNode() {
     }
   }
   static char option[kHostPathMax];
-  if (IsRelativePath(PortOption) && InNode(node.host, PortOption, option, sizeof option)) {
-    PortOption = option;
+  if (IsRelativePath(options.port) && InNode(node.host, options.port, option, sizeof option)) {
+    options.port = option;
   }
 }

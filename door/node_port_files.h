@@ -4,5 +4,8 @@
 // --check alike. Devices, descriptors, tcp: ports and absolute paths stay as they are.
 #pragma once
 
-// Rewrites those paths once the node's folder is known (a board folder already entered).
-void PutPortFilesInNode();
+#include "door/door_options.h"
+
+// Rewrites those paths (options.port among them) once the node's folder is known (a board folder
+// already entered).
+void PutPortFilesInNode(DoorOptions& options);

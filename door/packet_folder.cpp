@@ -18,10 +18,10 @@ bool IsSeparator(char ch) {
 
 }  // namespace
 
-bool WalkPacketFolders(std::string_view packetName, bool make, int* missing,
-                       char (&deepest)[kHostPathMax]) {
+bool WalkPacketFolders(const DoorOptions& options, std::string_view packetName, bool make,
+                       int* missing, char (&deepest)[kHostPathMax]) {
   *missing = 0;
-  const std::string_view node = NodeFolder.empty() ? std::string_view(".") : NodeFolder;
+  const std::string_view node = options.node.empty() ? std::string_view(".") : options.node;
   std::snprintf(deepest, sizeof deepest, "%.*s", static_cast<int>(node.size()), node.data());
   if (!IsRelativeDosName(packetName)) return false;
   // The folders end at the last separator; each one is checked before the first is made.
@@ -44,7 +44,7 @@ bool WalkPacketFolders(std::string_view packetName, bool make, int* missing,
     CountedString<255> name;
     ResolvedName host;
     // A name that does not resolve lies below no node folder, or past a drive not mapped.
-    if (!NodeFileName(folders.substr(0, stop), name) ||
+    if (!NodeFileName(options, folders.substr(0, stop), name) ||
         ResolveDosName(name.View(), host) != DosError::Ok) {
       return false;
     }
@@ -65,5 +65,5 @@ void MakePacketFolder(const DoorRun& run) {
   if (!run.packetFromOption || !run.packetNameWhole) return;
   int missing = 0;
   static char deepest[kHostPathMax];  // a host path; kept out of the stack
-  (void)WalkPacketFolders(run.packetName.View(), true, &missing, deepest);
+  (void)WalkPacketFolders(run.options, run.packetName.View(), true, &missing, deepest);
 }

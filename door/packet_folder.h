@@ -11,8 +11,8 @@
 // one, inside the node's folder only: never the node's folder itself nor anything above it, so
 // an absolute name, a drive or a ".." makes nothing (false). With `make`, each missing folder
 // is created; otherwise `*missing` counts them. `deepest` is the deepest folder that is there.
-bool WalkPacketFolders(std::string_view packetName, bool make, int* missing,
-                       char (&deepest)[kHostPathMax]);
+bool WalkPacketFolders(const DoorOptions& options, std::string_view packetName, bool make,
+                       int* missing, char (&deepest)[kHostPathMax]);
 
 // Before the packet lock of a delivery: the folders of a --packet name that are missing.
 // Nothing is reported here: a folder that cannot be made fails the archiver, which says so.

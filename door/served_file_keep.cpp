@@ -28,7 +28,7 @@ bool NamesServedFile(const CountedString<35>& name, const CountedString<35>& fil
 bool IsOwnFile(const DoorRun& run, const CountedString<35>& file) {
   // A VELDRA.CFG whose name would not fit was never read (the run halted): none stands here.
   CountedString<255> veldra;
-  if (!NodeFileName("VELDRA.CFG", veldra)) veldra.Clear();
+  if (!NodeFileName(run.options, "VELDRA.CFG", veldra)) veldra.Clear();
   const std::string_view own[] = {
       kFlagListName,           kFlagListBackupName,    kFlagListNewName,
       kFlagListLockName,       kFlagListClearingsName, kDeliveryLogName,

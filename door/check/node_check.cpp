@@ -27,11 +27,12 @@ void Report(const char* verdict, const char* format, ...) {
 
 }  // namespace node_check
 
-bool RunNodeCheck() {
+bool RunNodeCheck(const DoorOptions& options) {
   using namespace node_check;
   AllPassed = true;
   DropFiles drop;
-  CheckNodeFolder();
+  drop.options = options;
+  CheckNodeFolder(options);
   CheckDropFile(drop);
   CheckPacketName(drop);
   CheckComspec();

@@ -4,5 +4,7 @@
 // found or what to set.
 #pragma once
 
+#include "door/door_options.h"
+
 // Runs every check; true only when every one passed without a warning.
-bool RunNodeCheck();
+bool RunNodeCheck(const DoorOptions& options);

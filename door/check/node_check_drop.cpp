@@ -47,7 +47,7 @@ void WarnBareLineFeeds(std::string_view name, const char* reads) {
 }
 
 // Where the caller's name and line stand in each kind of drop file.
-void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
+void DescribeDropFile(const DropFile& drop, bool byRealName, char* text, size_t size) {
   const std::string_view path = drop.path.View();
   const int caller = drop.caller.Length();
   const int port = drop.port.Length();
@@ -58,9 +58,8 @@ void DescribeDropFile(const DropFile& drop, char* text, size_t size) {
     return;
   }
   const bool door32 = drop.kind == DropFileKind::Door32;
-  const char* nameLine = CallerByRealName
-                             ? (door32 ? "line 6, the real name" : "line 10, the real name")
-                             : (door32 ? "line 7, the handle" : "line 36, the alias");
+  const char* nameLine = byRealName ? (door32 ? "line 6, the real name" : "line 10, the real name")
+                                    : (door32 ? "line 7, the handle" : "line 36, the alias");
   char line[96];
   switch (drop.line) {
     case CallerLine::Local:
@@ -111,27 +110,27 @@ bool ReportPacketFault(PacketFault fault, const char* source, const CountedStrin
 
 }  // namespace
 
-void CheckNodeFolder() {
-  if (NodeFolder.empty()) return;
-  const int length = static_cast<int>(NodeFolder.size());
+void CheckNodeFolder(const DoorOptions& options) {
+  if (options.node.empty()) return;
+  const int length = static_cast<int>(options.node.size());
   struct stat info {};
-  const std::string folder(NodeFolder);
+  const std::string folder(options.node);
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     Report("FAIL", "node folder \"%.*s\" is not a folder here: give --node a folder that exists",
-           length, NodeFolder.data());
+           length, options.node.data());
     return;
   }
-  Report("OK", "node folder \"%.*s\"", length, NodeFolder.data());
+  Report("OK", "node folder \"%.*s\"", length, options.node.data());
 }
 
 namespace {
 
 // A node file whose name would pass 255 characters inside the node folder fails the check, as
 // it halts the door (or, for the packet, sends nothing): false after the report.
-bool NodeNameFits(std::string_view file, CountedString<255>& name,
+bool NodeNameFits(const DoorOptions& options, std::string_view file, CountedString<255>& name,
                   const char* outcome = "the door halts at once") {
-  if (NodeFileName(file, name)) return true;
-  const std::string_view why = NodeNameTooLong(file);
+  if (NodeFileName(options, file, name)) return true;
+  const std::string_view why = NodeNameTooLong(options, file);
   Report("FAIL", "%.*s: %.*s: %s", static_cast<int>(file.size()), file.data(),
          static_cast<int>(why.size()), why.data(), outcome);
   return false;
@@ -140,16 +139,17 @@ bool NodeNameFits(std::string_view file, CountedString<255>& name,
 }  // namespace
 
 void CheckDropFile(DropFiles& drop) {
-  const bool found = FindDropFile(drop.file);
+  const bool found = FindDropFile(drop.options, drop.file);
   CountedString<255> sfdoors;
-  if (!found && !NodeNameFits("SFDOORS.DAT", sfdoors)) return;
+  if (!found && !NodeNameFits(drop.options, "SFDOORS.DAT", sfdoors)) return;
   bool opened = false;
-  const DosError read = ReadDropFile(drop.file, &opened);
+  const DosError read = ReadDropFile(drop.options, drop.file, &opened);
   const std::string_view path = drop.file.path.View();
   const int length = static_cast<int>(path.size());
   if (!opened) {
-    Report("FAIL", "%.*s not found or not readable%s: the door halts at once", length, path.data(),
-           found || !DropFileOption.empty() ? "" : " in this folder (nor DOOR32.SYS or DOOR.SYS)");
+    Report(
+        "FAIL", "%.*s not found or not readable%s: the door halts at once", length, path.data(),
+        found || !drop.options.drop.empty() ? "" : " in this folder (nor DOOR32.SYS or DOOR.SYS)");
     return;
   }
   if (read != DosError::Ok) {
@@ -166,7 +166,7 @@ void CheckDropFile(DropFiles& drop) {
     WarnBareLineFeeds(path, reads);
   } else {
     char text[400];
-    DescribeDropFile(file, text, sizeof text);
+    DescribeDropFile(file, drop.options.callerByRealName, text, sizeof text);
     Report("OK", "%s", text);
   }
   // A name the door can never match: no flag's user holds more than 30 characters.
@@ -186,16 +186,16 @@ void CheckDropFile(DropFiles& drop) {
 
 void CheckPacketName(DropFiles& drop) {
   CountedString<255> veldra;
-  if (!NodeNameFits("VELDRA.CFG", veldra)) return;
+  if (!NodeNameFits(drop.options, "VELDRA.CFG", veldra)) return;
   const int veldraLength = veldra.Length();
   CountedString<255> line;
   bool opened = false;
-  const DosError read = ReadVeldraPacketLine(line, &opened);
+  const DosError read = ReadVeldraPacketLine(drop.options, line, &opened);
   if (opened && read != DosError::Ok) {
     Report("FAIL", "%.*s cannot be read", veldraLength, veldra.chars);
     return;
   }
-  if (!opened && PacketOption.empty()) {
+  if (!opened && drop.options.packet.empty()) {
     Report("FAIL",
            "%.*s not found or not readable in this folder, and no --packet: the door halts at "
            "once",
@@ -208,20 +208,20 @@ void CheckPacketName(DropFiles& drop) {
   } else {
     std::snprintf(source, sizeof source, "--packet");
   }
-  if (!opened && ExpandPacketOption(PacketOption, drop.file, line) != PacketFault::None) {
+  if (!opened && ExpandPacketOption(drop.options.packet, drop.file, line) != PacketFault::None) {
     Report("FAIL",
            "--packet \"%.*s\": only {user} and {node} may stand in braces, and the drop file "
            "must fill them with letters, digits, - or _ (%.*s gives user \"%.*s\", node "
            "\"%.*s\"): no file is sent",
-           static_cast<int>(PacketOption.size()), PacketOption.data(), drop.file.path.Length(),
-           drop.file.path.chars, drop.file.user.Length(), drop.file.user.chars,
-           drop.file.node.Length(), drop.file.node.chars);
+           static_cast<int>(drop.options.packet.size()), drop.options.packet.data(),
+           drop.file.path.Length(), drop.file.path.chars, drop.file.user.Length(),
+           drop.file.user.chars, drop.file.node.Length(), drop.file.node.chars);
     return;
   }
   const bool bare = opened && HasBareLineFeed(veldra.View());
   if (ReportPacketFault(MakePacketName(line, drop.packet), source, line, bare)) return;
   drop.packetFromOption = !opened;
-  if (!NodeNameFits(drop.packet.View(), drop.packetPath, "no file is sent")) return;
+  if (!NodeNameFits(drop.options, drop.packet.View(), drop.packetPath, "no file is sent")) return;
   drop.packetRead = true;
   char reads[128];
   std::snprintf(reads, sizeof reads, "so the packet is \"%.*s\"", drop.packet.Length(),

@@ -134,7 +134,8 @@ void ReportMissingPacketFolder(const DropFiles& drop) {
   const std::string_view packet = drop.packetPath.View();
   int missing = 0;
   char deepest[kHostPathMax];
-  if (drop.packetFromOption && WalkPacketFolders(drop.packet.View(), false, &missing, deepest)) {
+  if (drop.packetFromOption &&
+      WalkPacketFolders(drop.options, drop.packet.View(), false, &missing, deepest)) {
     const bool writable = access(deepest, W_OK | X_OK) == 0;
     Report(
         writable ? "OK" : "FAIL",

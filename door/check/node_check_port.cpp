@@ -22,10 +22,10 @@ namespace {
 
 // --port, else the drop file's line unless the port's variable was set by hand: as the run
 // sets it up. Returns where the host came from.
-const char* TakeDropFileLine(const DropFile& file, bool byOption, const char* variable, char* host,
-                             size_t size) {
+const char* TakeDropFileLine(const DoorOptions& options, const DropFile& file, bool byOption,
+                             const char* variable, char* host, size_t size) {
   if (byOption) {
-    const std::string_view device = PortOptionDevice();
+    const std::string_view device = PortOptionDevice(options);
     std::snprintf(host, size, "%.*s", static_cast<int>(device.size()), device.data());
     return "--port";
   }
@@ -126,7 +126,7 @@ void WarnSerialBesideCallerStreams(std::string_view port, const char* host) {
 void CheckPort(const DropFiles& drop) {
   if (!drop.dropRead) return;
   DropFile file = drop.file;
-  const bool byOption = TakePortOption(file);
+  const bool byOption = TakePortOption(drop.options, file);
   if (file.line == CallerLine::Local) {
     Report("OK", "no port: a local session, so no notices are sent (--port gives the line)");
     return;
@@ -151,7 +151,7 @@ void CheckPort(const DropFiles& drop) {
   }
   char variable[] = "TORVIK_COMn";
   variable[sizeof variable - 2] = port[3];
-  const char* source = TakeDropFileLine(file, byOption, variable, host, sizeof host);
+  const char* source = TakeDropFileLine(drop.options, file, byOption, variable, host, sizeof host);
   if (file.line == CallerLine::Port && std::strcmp(source, "the default") == 0) {
     WarnSerialBesideCallerStreams(port, host);
   }

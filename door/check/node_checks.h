@@ -15,6 +15,7 @@ void Report(const char* verdict, const char* format, ...);
 
 // What the drop files give the door, read by the door's own reader (drop_files.h).
 struct DropFiles {
+  DoorOptions options;  // what the door was started with
   bool packetRead = false, dropRead = false;
   bool packetFromOption = false;  // --packet names it: the door makes its missing folders
   CountedString<40> packet;
@@ -24,7 +25,7 @@ struct DropFiles {
 
 // The files (node_check_files.cpp): the node's folder, its drop file and packet name, and the
 // flag list with the file of each of the caller's flags.
-void CheckNodeFolder();
+void CheckNodeFolder(const DoorOptions& options);
 void CheckDropFile(DropFiles& drop);
 void CheckPacketName(DropFiles& drop);
 void CheckFlags(const DropFiles& drop);

@@ -4,6 +4,8 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_lock.h"
+#include "platform/shared_mode.h"
+#include "shared/flaglist/flag_list.h"
 #include "shared/flaglist/flag_list_lock.h"
 
 namespace {
@@ -85,11 +87,15 @@ DosError OpenOrCreate(DosFile& file, const char* name) {
 
 bool OfferClearing(const Clearing& clearing) {
   CloseOffer();
+  const bool made = !DosFileExists(kFlagListClearingsName);
   if (OpenOrCreate(SlotLocks, kFlagListLockName) != DosError::Ok || DosOnNetworkShare(SlotLocks) ||
       OpenOrCreate(Offers, kFlagListClearingsName) != DosError::Ok) {
     CloseOffer();
     return false;
   }
+  // On a board shared by a group every door must be able to offer: a new TORVIK.CLR is as open
+  // to the group as the list.
+  if (made) DosTakeModeAndGroup(Offers, kFlagListName);
   OfferedSlot = TakeFreeSlot();
   if (OfferedSlot < 0) {
     CloseOffer();

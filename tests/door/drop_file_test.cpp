@@ -59,14 +59,7 @@ void PrintTo(const DropCase& c, std::ostream* out) {
   *out << c.what;
 }
 
-class DropFileCases : public ::testing::TestWithParam<DropCase> {
- protected:
-  void TearDown() override {
-    NodeFolder = {};
-    PacketOption = {};
-    CallerByRealName = false;
-  }
-};
+class DropFileCases : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   const DropCase& c = GetParam();
@@ -75,9 +68,9 @@ TEST_P(DropFileCases, NamesTheCallerTheLineAndThePacket) {
   std::filesystem::create_directory("node");
   WriteFileBytes("node/" + c.fileName, c.contents);
   if (c.packetOption.empty()) WriteFileBytes("node/VELDRA.CFG", VeldraCfg("PACK"));
-  NodeFolder = "node";
-  PacketOption = c.packetOption;
-  CallerByRealName = c.byRealName;
+  run.options.node = "node";
+  run.options.packet = c.packetOption;
+  run.options.callerByRealName = c.byRealName;
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
 
@@ -144,11 +137,10 @@ TEST(DropFileChoice, APlaceholderValueThatCouldLeaveTheFolderNamesNoPacket) {
   std::string sys = DoorSys("COM1:", "A", "a");
   sys.replace(sys.find("\r\n7\r\n"), 5, "\r\n../x\r\n");
   WriteFileBytes("DOOR.SYS", sys);
-  PacketOption = "Q{node}";
+  run.options.packet = "Q{node}";
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
   EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
-  PacketOption = {};
   EXPECT_FALSE(run.packetNameWhole);
 }
 
@@ -159,11 +151,10 @@ TEST(DropFileChoice, SfDoorsAndVeldraWinWhereTheyAre) {
   WriteFileBytes("SFDOORS.DAT", SfDoors("Old Style", "2"));
   WriteFileBytes("door32.sys", Door32("2", "5", "New", "new"));
   WriteFileBytes("VELDRA.CFG", VeldraCfg("FROMCFG"));
-  PacketOption = "FROMOPTION";
+  run.options.packet = "FROMOPTION";
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
   EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
-  PacketOption = {};
   EXPECT_EQ(run.callerName.View(), "OLD STYLE");
   EXPECT_EQ(run.portName.View(), "COM2");
   EXPECT_EQ(run.packetPath.View(), "FROMCFG.QWK");
@@ -178,13 +169,12 @@ TEST(DropFileChoice, ADropFileOfAnotherNameIsTakenByItsFirstLine) {
   WriteFileBytes("door32_7.sys", Door32("2", "9", "John Doe", "jdoe"));
   ConsoleStartUpForTest();
   InstallThrowingExitHook();
-  DropFileOption = "node2.sys";
+  run.options.drop = "node2.sys";
   EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
   EXPECT_EQ(run.callerName.View(), "MARY");
   EXPECT_EQ(run.portName.View(), "COM2");
-  DropFileOption = "door32_7.sys";
+  run.options.drop = "door32_7.sys";
   EXPECT_TRUE(ReadWhole(ReadConfiguration(run)));
-  DropFileOption = {};
   EXPECT_EQ(run.callerName.View(), "JDOE");
   EXPECT_EQ(run.callerSocket, 9);
 }

@@ -4,6 +4,7 @@
 #include "shared/flaglist/flag_list_clearings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,21 @@ TEST_F(FlagListTest, OwnOfferIsReadBackAndNotFoldedByItsOwnProgram) {
   EXPECT_EQ(FoundCount(), 0) << "its own offer is not another's";
   WithdrawClearing();
   EXPECT_EQ(OfferedClearingState(), ClearingState::Waiting);
+}
+
+TEST_F(FlagListTest, ANewOffersFileIsAsOpenToTheGroupAsTheList) {
+  WriteFileBytes(kFlagListName, kList);
+  ASSERT_EQ(chmod(kFlagListName, 0660), 0);
+  const mode_t umaskBefore = umask(022);
+  Clearing offer;
+  offer.callerName.Assign("JOHN DOE");
+  const bool offered = OfferClearing(offer);
+  umask(umaskBefore);
+  ASSERT_TRUE(offered);
+  WithdrawClearing();
+  struct stat made {};
+  ASSERT_EQ(stat(kFlagListClearingsName, &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0660u);
 }
 
 }  // namespace
