@@ -64,6 +64,9 @@ cpu=()
 accel_opts=$accel
 [ "$accel" != tcg ] || accel_opts=tcg,tb-size=64
 
+# The guests' kernel skips its check of the timer (no_timer_check): on a busy host the
+# emulated machine runs too slowly for it, and the kernel stops at its start ("IO-APIC + timer
+# doesn't work!"), which was seen with a load of 100 on the host.
 # One QEMU machine in the background: its name, its result folder, the kernel's extra words,
 # whether a reboot starts it again (the restart rounds' server) or ends it, and its network
 # options.
@@ -74,7 +77,7 @@ machine() {
   qemu-system-x86_64 -accel "$accel_opts" "${cpu[@]}" -smp 2 -m 640 $reboot -display none -monitor none \
     -serial "file:$out/console.log" \
     -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
-    -append "root=/dev/vda rw console=ttyS0 init=/torvik-init net.ifnames=0 $words" \
+    -append "root=/dev/vda rw console=ttyS0 init=/torvik-init net.ifnames=0 no_timer_check $words" \
     -drive "file=$cache/root.img,if=virtio,format=raw,snapshot=on" \
     -virtfs "local,path=$here,mount_tag=host,security_model=none,readonly=on" \
     -virtfs "local,path=$bin,mount_tag=bin-host,security_model=none,readonly=on" \
