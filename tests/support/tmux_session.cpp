@@ -1,6 +1,7 @@
 #include "tests/support/tmux_session.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,8 +166,47 @@ void TmuxSession::CheckPaneSize() {
   }
 }
 
+namespace {
+
+// The pane's programs are sent SIGHUP by kill-server and normally end at once. One whose exit
+// hangs (a sanitizer build's leak check, stopping its own threads as the terminal vanishes, can
+// spin for ever) would outlive the test at full speed; each pane leads a session of its own,
+// so that whole group is killed once it has had a moment to end by itself.
+// A process that has ended but is not yet reaped (its parent, the server, is gone) counts as
+// ended: its state in /proc is Z.
+bool StillRuns(pid_t pid) {
+  if (kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || line.compare(close, 3, ") Z") != 0;
+}
+
+void KillPanesThatOutlive(const std::vector<pid_t>& panes) {
+  for (int waited = 0; waited < 100; ++waited) {
+    bool alive = false;
+    for (pid_t pane : panes) alive = alive || StillRuns(pane);
+    if (!alive) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (pid_t pane : panes) kill(-pane, SIGKILL);
+}
+
+}  // namespace
+
 TmuxSession::~TmuxSession() {
-  if (serverStarted_) Tmux({"kill-server"});
+  std::vector<pid_t> panes;
+  if (serverStarted_) {
+    std::string pids;
+    Tmux({"list-panes", "-a", "-F", "#{pane_pid}"}, &pids);
+    std::istringstream lines(pids);
+    for (long pid = 0; lines >> pid;) {
+      if (pid > 1) panes.push_back(static_cast<pid_t>(pid));
+    }
+    Tmux({"kill-server"});
+  }
+  KillPanesThatOutlive(panes);
   // A server that failed or was killed leaves its socket file behind; runs would pile them up.
   unlink(socketPath_.c_str());
   if (!dir_.empty()) {
