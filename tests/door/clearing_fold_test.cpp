@@ -93,6 +93,22 @@ bool Listed(const std::vector<Flag>& flags, const Flag& flag) {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
+// This process as the door that gets the list lock first: it hands its own clearing in, takes
+// the lock and clears, folding in the offers of the doors that wait.
+void ClearHoldingTheListLock(const char* caller, const char* file, bool deleteAfter) {
+  InstallThrowingExitHook();
+  DoorRun run;
+  run.callerName.Assign(caller);
+  ServedFlag flag;
+  flag.file.Assign(file);
+  flag.deleteAfterSending = deleteAfter;
+  OfferServedClearing(run, flag, Delivery::Sent);
+  ASSERT_EQ(LockFlagList(), DosError::Ok);
+  ASSERT_FALSE(ClearServedFlag(run, flag, Delivery::Sent).Failed());
+  ASSERT_EQ(UnlockFlagList(), DosError::Ok);
+  SetProgramExitHook(nullptr);
+}
+
 const Flag kOther{"OTHER", "X.TXT", "NO"};
 const Flag kJohn{"JOHN DOE", "A.TXT", "NO"};
 const Flag kMary{"MARY SMITH", "B.TXT", "YES"};
@@ -107,17 +123,7 @@ TEST(ClearingFold, TwoWaitingDoorsAreFoldedIntoTheRewriteOfTheDoorHoldingTheLock
   WaitingDoor mary("MARY SMITH", "B.TXT", true);
   WaitingDoor pete("PETE", "C.TXT", true);
 
-  InstallThrowingExitHook();
-  DoorRun run;
-  run.callerName.Assign("JOHN DOE");
-  ServedFlag flag;
-  flag.file.Assign("A.TXT");
-  flag.deleteAfterSending = false;
-  OfferServedClearing(run, flag, Delivery::Sent);
-  ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ASSERT_FALSE(ClearServedFlag(run, flag, Delivery::Sent).Failed());
-  ASSERT_EQ(UnlockFlagList(), DosError::Ok);
-  SetProgramExitHook(nullptr);
+  ASSERT_NO_FATAL_FAILURE(ClearHoldingTheListLock("JOHN DOE", "A.TXT", false));
 
   // One rewrite for the three: the backup is the list before any of them.
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{kOther});
@@ -147,17 +153,7 @@ TEST(ClearingFold, AYesFileOfTwoFoldedDeliveriesIsErasedOnceByTheLastDoor) {
   WaitingDoor mary("MARY SMITH", "Z.TXT", true);
   WaitingDoor bob("BOB", "Z.TXT", true);
 
-  InstallThrowingExitHook();
-  DoorRun run;
-  run.callerName.Assign("JOHN DOE");
-  ServedFlag flag;
-  flag.file.Assign("Z.TXT");
-  flag.deleteAfterSending = true;
-  OfferServedClearing(run, flag, Delivery::Sent);
-  ASSERT_EQ(LockFlagList(), DosError::Ok);
-  ASSERT_FALSE(ClearServedFlag(run, flag, Delivery::Sent).Failed());
-  ASSERT_EQ(UnlockFlagList(), DosError::Ok);
-  SetProgramExitHook(nullptr);
+  ASSERT_NO_FATAL_FAILURE(ClearHoldingTheListLock("JOHN DOE", "Z.TXT", true));
   EXPECT_EQ(ReadFlags(), std::vector<Flag>{kOther});
   EXPECT_TRUE(FileExists("Z.TXT")) << "the folded doors clear after the folding one";
 
