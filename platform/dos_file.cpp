@@ -154,6 +154,7 @@ DosError DosCreate(DosFile& file, std::string_view dosName) {
 
   code = DosConfirmGuardingLock();
   if (code != DosError::Ok) return code;
+  DosRefreshName(resolved.host);
   // Opened without O_TRUNC: a read-only file must be refused before anything is cut off.
   const int fd = open(resolved.host, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return FromErrno(DosOp::Create);

@@ -26,6 +26,15 @@ DosError DosRefreshWorkingDirectory() {
   return DosError::Ok;
 }
 
+void DosRefreshName(const char* host) {
+  // The Linux cifs client takes AT_STATX_FORCE_SYNC as the order to ask the server for the name
+  // even while it holds the file under a lease; the answer (missing, or another file) marks the
+  // name for a fresh look-up.
+  struct statx name {};
+  (void)statx(AT_FDCWD, host, AT_STATX_FORCE_SYNC | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO,
+              &name);
+}
+
 namespace {
 
 DosShareKind KindOf(const struct statfs& where) {

@@ -16,6 +16,17 @@
 // is written. Returns Ok or the DOS code of the failed look.
 [[nodiscard]] DosError DosRefreshWorkingDirectory();
 
+// Asks the disk or the server what `host` names now, past what the client remembers of the
+// name: for a file about to be created under it. An SMB client keeps a name it saw in a
+// directory listing for the file the name stood for then, and asks the server nothing about a
+// name whose file it holds under a lease (open here): after another machine renamed TORVIK.NEW
+// over TORVIK.LST, the TORVIK.NEW this machine had listed is the list it now has open, and a
+// create of TORVIK.NEW is sent as an open of that name with the open list's lease, which the
+// server refuses (a lease belongs to one file) with EINVAL. Asked this way, the client looks
+// the name up anew at its next use. A local file system answers from memory. Nothing is
+// reported: a name that is not there is what a create expects.
+void DosRefreshName(const char* host);
+
 // Where an open file lies: a local file system, an NFS share or an SMB share (by the magic
 // numbers of <linux/magic.h> and of the cifs client).
 enum class DosShareKind { Local, Nfs, Smb };

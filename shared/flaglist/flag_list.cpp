@@ -4,6 +4,7 @@
 
 #include "platform/dos_fault.h"
 #include "platform/dos_file.h"
+#include "platform/dos_lock.h"
 #include "shared/flaglist/flag_list_blocks.h"
 
 FlagRecord FlagBuffer;
@@ -89,6 +90,17 @@ DosError RecordFault(const DosFile& file, DosOp op, bool* half) {
   if (!DosFaultSeamArmed()) return DosError::Ok;  // the common case, asked of every record
   const DosError fault = TakeDosFault(op, file.name, half);
   return *half ? DosError::Ok : fault;
+}
+
+DosError CreateBesideOpenList(DosFile& newList) {
+  const DosError code = DosCreate(newList, kFlagListNewName);
+  if (code != DosError::InvalidFunction || !DosOnNetworkShare(FlagList)) return code;
+  // Nothing has been read or written through the list yet: it is closed, which ends this
+  // machine's lease on it, and opened again after the create.
+  DosError again = CloseFlagList();
+  if (again == DosError::Ok) again = DosCreate(newList, kFlagListNewName);
+  if (again == DosError::Ok) again = OpenListFor(DosAccess::ReadWrite);
+  return again;
 }
 
 // Fills the read-ahead block again, behind the piece of a record left in it, when it holds no

@@ -37,4 +37,12 @@ DosError ReadRecord();
 // once, not once per record.
 DosError NextRecords(size_t most, const unsigned char** records, size_t* count);
 
+// Creates TORVIK.NEW as `newList` while the list is open at its first record, nothing read yet:
+// the first step of every rewrite. An SMB server refuses the create (EINVAL) when the client
+// sends it with the lease of the open list, having kept the name TORVIK.NEW for that file
+// since another machine renamed it to TORVIK.LST (platform/dos_folder_refresh.h). On a network
+// share that refusal is met by one more create with the list closed meanwhile, which gives the
+// lease back, and the list opened again at its first record (closed on a failure).
+DosError CreateBesideOpenList(DosFile& newList);
+
 }  // namespace flag_list_detail

@@ -95,7 +95,7 @@ DosError GatherKeptRecords(int64_t count, FlagKeepRule keep, const void* key, in
 DosError CopyIntoNewList(FlagKeepRule keep, const void* key, int64_t& count, int64_t& kept) {
   Gathered.start = Gathered.end = 0;
   kept = count = 0;
-  DosError code = DosCreate(NewFlagList, kFlagListNewName);
+  DosError code = CreateBesideOpenList(NewFlagList);
   if (code != DosError::Ok) return EndAfterFailure(code);
   // The new list takes the old one's place: it keeps what the group may do with it.
   DosTakeModeAndGroup(NewFlagList, kFlagListName);

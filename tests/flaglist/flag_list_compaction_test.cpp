@@ -263,4 +263,57 @@ TEST_F(FlagListTest, FailureDuringTheCopyLeavesTheListUntouched) {
   }
 }
 
+// An SMB server refuses the create of TORVIK.NEW (EINVAL) that its client sends with the lease
+// of the open list: on a share every rewrite creates it once more with the list closed
+// meanwhile, and ends right; refused again, or on a local disk, the refusal is the rewrite's
+// failure with the list untouched.
+CountedString<30> RemovedJohn;
+
+DosError CompactWithoutJohn() {
+  return CompactFlagList(KeepOtherUsers, &RemovedJohn);
+}
+DosError RemoveJohn() {
+  bool removed = false;
+  return CompactFlagListWhenRemoving(KeepOtherUsers, &RemovedJohn, removed);
+}
+DosError AddBob() {
+  DosError code = OpenFlagList();
+  if (code == DosError::Ok) code = StartFlagListAddition();
+  if (code != DosError::Ok) return code;
+  LoadBuffer(kBob);
+  code = AddFlagToAddition();
+  return code != DosError::Ok ? code : FinishFlagListAddition();
+}
+
+TEST_F(FlagListTest, ACreateRefusedOnAShareIsMadeOnceMoreWithTheListClosed) {
+  RemovedJohn.Assign("JOHN DOE");
+  const struct {
+    const char* what;
+    DosError (*rewrite)();
+    std::string after;
+  } rewrites[] = {
+      {"compaction", CompactWithoutJohn, kMary + kBob},
+      {"removal", RemoveJohn, kMary + kBob},
+      {"addition", AddBob, kList + kBob},
+  };
+  for (const auto& r : rewrites) {
+    for (const bool onShare : {true, false}) {
+      for (const bool again : {false, true}) {
+        SCOPED_TRACE(std::string(r.what) + (onShare ? " on a share" : " on a local disk") +
+                     (again ? ", refused twice" : ""));
+        SetNetworkShareForTest(onShare);
+        std::remove(kFlagListNewName);
+        WriteFileBytes(kFlagListName, kList);
+        ClearDosFaults();
+        InjectDosFault({DosOp::Create, kFlagListNewName, 0, DosError::InvalidFunction, again});
+        const bool done = onShare && !again;
+        EXPECT_EQ(r.rewrite(), done ? DosError::Ok : DosError::InvalidFunction);
+        EXPECT_EQ(ReadFileBytes(kFlagListName), done ? r.after : kList);
+        EXPECT_EQ(CountCode(), DosError::FileNotOpen) << "the list is closed afterwards";
+      }
+    }
+  }
+  SetNetworkShareForTest(false);
+}
+
 }  // namespace
