@@ -394,7 +394,7 @@ void NodesAndRecords(benchmark::internal::Benchmark* bench) {
     for (const int records : {0, 1000, 32000}) bench->Args({nodes, records});
   }
   bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-  bench->Repetitions(7)->ReportAggregatesOnly(true);
+  bench->Repetitions(15)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_NodesManyBoards)->Apply(NodesAndRecords);
 BENCHMARK(BM_NodesOneBoard)->Apply(NodesAndRecords);
