@@ -4,13 +4,14 @@
 //   delivery on a list of n records, the caller's flag last, against BM_DoorDelivery/n, the
 //   whole delivery. A second thread asks the kernel all the while whether the lock is held
 //   (F_OFD_GETLK, which takes nothing) and adds up the time it is.
-// - BM_NodesOneBoard/nodes/records against BM_NodesManyBoards: 1, 8 and 16 doors at once, each
-//   caller with three flags on 1 MB files, on one board whose list holds 0, 1000 or 32000
-//   other flags besides, or on as many boards of that size with one caller each. The figure is
-//   the time per delivery; deliveries_per_second says the same as throughput, and the ratio
-//   printed is the one board's throughput over the many boards' (more is better). All the drop
-//   files of a board are in its one folder, so each door's drop files are written once the
-//   door before has read its own (an inotify event), on both sides alike.
+// - BM_NodesOneBoardPaired/nodes/records: 1, 8 and 16 doors at once, each caller with three
+//   flags on 1 MB files, on one board whose list holds 0, 1000 or 32000 other flags besides,
+//   against the same on as many boards of that size with one caller each, the two run in
+//   pairs one right after the other. The time is the one board's per delivery; paired_ratio,
+//   the median of the pairs' ratios, is the one board's throughput over the many boards'
+//   (more is better). All the drop files of a board are in its one folder, so each door's
+//   drop files are written once the door before has read its own (an inotify event), on both
+//   sides alike.
 // - BM_OtherNodeWhilePacking against BM_OtherNodeAlone: a small delivery of another node's
 //   caller while a door on the same board packs a 50 MB text file (started once that door's
 //   archiver is at work), and the same delivery with nobody else on the board.
@@ -299,40 +300,73 @@ double RunNodes(const std::vector<Board>& boards, const std::vector<int>& boardO
   return Seconds(Clock::now() - start);
 }
 
-// Arguments: the nodes, and the records of other users on each board.
-void TimeNodes(benchmark::State& state, bool oneBoard) {
-  const int nodes = static_cast<int>(state.range(0));
-  const int records = static_cast<int>(state.range(1));
-  std::vector<Board> boards;
-  std::vector<int> boardOfNode(nodes, 0);
-  for (int node = 0; node < nodes; ++node) {
-    if (node == 0 || !oneBoard) boards.push_back({MakeFolder("board"), {}});
-    boardOfNode[node] = static_cast<int>(boards.size()) - 1;
-    boards.back().callers.push_back(node);
+// The boards of one side of a node figure: one board for every node, or a board per node.
+struct NodeBoards {
+  NodeBoards(int nodes, bool oneBoard) : boardOfNode(nodes, 0) {
+    for (int node = 0; node < nodes; ++node) {
+      if (node == 0 || !oneBoard) boards.push_back({MakeFolder("board"), {}});
+      boardOfNode[node] = static_cast<int>(boards.size()) - 1;
+      boards.back().callers.push_back(node);
+    }
   }
-  for (auto _ : state) {
-    state.PauseTiming();
+  ~NodeBoards() {
+    std::error_code ignored;
+    for (const Board& board : boards) std::filesystem::remove_all(board.dir, ignored);
+  }
+  NodeBoards(const NodeBoards&) = delete;
+  NodeBoards& operator=(const NodeBoards&) = delete;
+
+  // Sets the boards up, runs every delivery and gives the seconds per delivery; false in
+  // `delivered` when a board's list still holds a caller's flag.
+  double Run(int records, bool& delivered) const {
     for (const Board& board : boards) SetUpBoard(board, records);
-    state.ResumeTiming();
-    state.SetIterationTime(RunNodes(boards, boardOfNode) / (nodes * kFlagsPerCaller));
+    const double seconds = RunNodes(boards, boardOfNode);
     for (const Board& board : boards) {
       if (std::filesystem::file_size(board.dir + "/TORVIK.LST") !=
           static_cast<uintmax_t>(records) * 71) {
-        state.SkipWithError("not every flag was delivered");
+        delivered = false;
       }
     }
+    return seconds / static_cast<double>(boardOfNode.size() * kFlagsPerCaller);
   }
-  state.counters["deliveries_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  for (const Board& board : boards) std::filesystem::remove_all(board.dir);
+
+  std::vector<Board> boards;
+  std::vector<int> boardOfNode;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void BM_NodesOneBoard(benchmark::State& state) {
-  TimeNodes(state, true);
-}
-
-void BM_NodesManyBoards(benchmark::State& state) {
-  TimeNodes(state, false);
+// Arguments: the nodes, and the records of other users on each board. Each iteration runs
+// both sides one right after the other, the order turning every iteration, so that a busy
+// moment of the machine falls on both runs of a pair; the figure is the median of the pairs'
+// throughput ratios (the many boards' time per delivery over the one board's: more is
+// better). The iteration's time is the one board's time per delivery.
+void BM_NodesOneBoardPaired(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  const int records = static_cast<int>(state.range(1));
+  const NodeBoards one(nodes, true);
+  const NodeBoards many(nodes, false);
+  std::vector<double> ratios, oneTimes, manyTimes;
+  bool delivered = true;
+  for (auto _ : state) {
+    const bool oneFirst = ratios.size() % 2 == 0;
+    const double first = (oneFirst ? one : many).Run(records, delivered);
+    const double second = (oneFirst ? many : one).Run(records, delivered);
+    const double oneTime = oneFirst ? first : second;
+    const double manyTime = oneFirst ? second : first;
+    state.SetIterationTime(oneTime);
+    oneTimes.push_back(oneTime);
+    manyTimes.push_back(manyTime);
+    ratios.push_back(manyTime / oneTime);
+  }
+  if (!delivered) state.SkipWithError("not every flag was delivered");
+  state.counters["one_board_per_s"] = 1 / Median(oneTimes);
+  state.counters["boards_per_s"] = 1 / Median(manyTimes);
+  state.counters["paired_ratio"] = Median(ratios);
 }
 
 // --- Another node while one packs a big file ---
@@ -386,18 +420,15 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_DoorDelivery)->Apply(Sizes);
 BENCHMARK(BM_ListLockHeld)->Apply(Sizes);
-// Repetitions run interleaved in a random order (main), so that a slow moment of a busy
-// machine falls on both sides alike; the median stands for each figure.
+// Fifteen pairs of runs each (BM_NodesOneBoardPaired).
 void NodesAndRecords(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"nodes", "records"});
   for (const int nodes : {1, 8, 16}) {
     for (const int records : {0, 1000, 32000}) bench->Args({nodes, records});
   }
-  bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-  bench->Repetitions(7)->ReportAggregatesOnly(true);
+  bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 }
-BENCHMARK(BM_NodesManyBoards)->Apply(NodesAndRecords);
-BENCHMARK(BM_NodesOneBoard)->Apply(NodesAndRecords);
+BENCHMARK(BM_NodesOneBoardPaired)->Apply(NodesAndRecords);
 BENCHMARK(BM_OtherNodeAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherNodeWhilePacking)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -406,7 +437,8 @@ BENCHMARK(BM_OtherNodeWhilePacking)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   RatioReporter reporter("BM_DoorDelivery", "the same work on its own (see each row)");
   reporter.CompareWith("BM_ListLockHeld", "BM_DoorDelivery");
-  reporter.CompareThroughput("BM_NodesOneBoard", "BM_NodesManyBoards");
+  reporter.ShowCounter("BM_NodesOneBoardPaired", "paired_ratio",
+                       "as many boards (throughput, the median of paired runs)");
   reporter.CompareWith("BM_OtherNodeWhilePacking", "BM_OtherNodeAlone");
   return RunInterleaved(argc, argv, reporter);
 }

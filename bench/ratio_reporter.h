@@ -34,9 +34,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
     throughput_.push_back(benchmark);
   }
 
+  // Prints the counter `counter` of `benchmark` (a function name) as a row of the table: a
+  // ratio the benchmark measures itself, against `against`.
+  void ShowCounter(const std::string& benchmark, const std::string& counter,
+                   const std::string& against) {
+    shownCounters_[benchmark] = {counter, against};
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      const auto shown = shownCounters_.find(run.run_name.function_name);
+      if (shown != shownCounters_.end() && !run.error_occurred) {
+        const auto value = run.counters.find(shown->second.first);
+        if (value != run.counters.end()) {
+          const Key key{run.run_name.function_name, run.run_name.args};
+          counterRows_[key] = {
+              run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3,
+              value->second.value};
+        }
+        continue;
+      }
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
       const Key key{run.run_name.function_name, run.run_name.args};
@@ -54,6 +72,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-36s %14s %12s  %s\n", "benchmark", "real ms", "ratio", "against");
     // Interleaved repetitions come in a random order; the rows are printed by name.
     std::sort(order_.begin(), order_.end());
+    for (const auto& [key, row] : counterRows_) {
+      const std::string name = key.first + "/" + key.second;
+      std::printf("%-36s %14.3f %12.3f  %s\n", name.c_str(), row.first, row.second,
+                  shownCounters_[key.first].second.c_str());
+    }
     for (const Key& key : order_) {
       if (IsBaseline(key.first)) continue;
       const std::string name = key.second.empty() ? key.first : key.first + "/" + key.second;
@@ -100,6 +123,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<std::string>> baselinesOf_;
   std::vector<std::string> throughput_;
   std::map<Key, double> times_;
+  std::map<std::string, std::pair<std::string, std::string>> shownCounters_;
+  std::map<Key, std::pair<double, double>> counterRows_;  // real ms, the counter
   std::vector<Key> order_;
 };
 

@@ -286,12 +286,6 @@ DosError DosClose(DosFile& file) {
   return DosError::Ok;
 }
 
-void DosStartWriting(const DosFile& file) {
-  if (!DosIsOpen(file) || file.device) return;
-  // Only a hint: a file system that cannot start it early writes at the flush all the same.
-  (void)sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
 DosError DosCommit(DosFile& file) {
   const DosError check = CheckOpenFile(file, DosOp::Commit);
   if (check != DosError::Ok) return check;

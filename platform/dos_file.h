@@ -45,10 +45,6 @@ bool DosIsOpen(const DosFile& file);
 // Renames `from` to `to` in one step, taking the place of an existing `to`: there is no moment
 // at which `to` is missing. A read-only target is replaced as well (as a rename over it would).
 [[nodiscard]] DosError DosReplace(std::string_view from, std::string_view to);
-// Starts writing what was written so far to the disk, without waiting for it: a long file
-// written in blocks then flushes (DosCommit) in less time. Nothing is reported; a device is
-// left alone.
-void DosStartWriting(const DosFile& file);
 // Makes a write past the file size limit (ulimit -f) a full disk, as a write past the disk's
 // end is: stores what fits and says so by the count. Without it the kernel's SIGXFSZ would end
 // the program between two writes, with no message and nothing taken back. Called once at

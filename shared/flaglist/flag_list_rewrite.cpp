@@ -26,9 +26,6 @@ DosError WriteGathered() {
   const DosError code = DosWrite(NewFlagList, Gathered.bytes + Gathered.start, asked, &put);
   Gathered.start = Gathered.end = 0;
   if (code != DosError::Ok) return code;
-  // TORVIK.NEW is flushed before it replaces the list: its blocks start on their way now,
-  // while the next ones are gathered, so that the flush has less left to wait for.
-  DosStartWriting(NewFlagList);
   return put == asked ? DosError::Ok : DosError::ShortWrite;
 }
 
