@@ -54,6 +54,8 @@ int Flags(DosAccess access) {
       return O_RDONLY;
     case DosAccess::Write:
       return O_WRONLY;
+    case DosAccess::WriteAtEnd:
+      return O_WRONLY | O_APPEND;
     default:
       return O_RDWR;
   }
@@ -137,7 +139,7 @@ DosError DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
     close(fd);
     return code;
   }
-  DosForgetCachedCopy(fd, access != DosAccess::Write);
+  DosForgetCachedCopy(fd, access == DosAccess::Read || access == DosAccess::ReadWrite);
   file.fd = fd;
   return DosError::Ok;
 }

@@ -8,7 +8,9 @@
 
 #include "platform/dos_error.h"
 
-enum class DosAccess { Read, Write, ReadWrite };
+// WriteAtEnd: write-only, every write at the end (O_APPEND); a lock file opened so has open
+// flags of its own on an SMB share (shared/flaglist/flag_list_lock.cpp says why).
+enum class DosAccess { Read, Write, ReadWrite, WriteAtEnd };
 
 struct DosFile {
   int fd = -1;

@@ -41,6 +41,33 @@ void LookWhileWaiting(long long start, bool& noticed) {
   if (WaitCheck) WaitCheck();
 }
 
+// Opens TORVIK.LCK for the list lock of `kind`: read and write, so that the lock can be
+// confirmed by a read (DosConfirmLock); a reader that may not write opens it to read. On an SMB
+// share (as the working directory tells) a writer opens it write-only at the end and a reader
+// read-only instead. The Linux SMB client hands every open of a file with read access and the
+// same flags the one handle at the server that the first of them opened, also to other
+// programs of the machine. While the client holds the file under a lease with write caching
+// (no other machine has it open), it keeps the locks to itself, and it checks two programs'
+// locks through one handle against each other not at all: a program whose lock the kernel then
+// refused stays in the client's own list as holding it, and when another machine opens the
+// file the client sends the locks it kept to the server together, which refuses them all,
+// the real holder's too; the other machine then takes the list lock while a program here
+// still changes the list. A write-only handle is the opener's own, and the client checks locks
+// on handles of their own against each other. Readers' shared locks never conflict among
+// themselves.
+DosError OpenListLockFile(DosLockKind kind) {
+  if (DosShareKindOfWorkingDirectory() == DosShareKind::Smb) {
+    return OpenLockFile(ListLockFile,
+                        kind == DosLockKind::Exclusive ? DosAccess::WriteAtEnd : DosAccess::Read);
+  }
+  DosError code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
+  // A reader needs no more than read access: a board it may only read still lets it read.
+  if (code == DosError::AccessDenied && kind == DosLockKind::Shared) {
+    code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
+  }
+  return code;
+}
+
 // The one place the list lock is taken, shared or not. A nested call asks for the kind already
 // held: a reader's shared hold cannot become a writer's without letting go first (another
 // reader may hold it too), and a writer asking to read is a caller that lost track of its scope.
@@ -50,11 +77,7 @@ DosError TakeListLock(DosLockKind kind) {
     ++Depth;
     return DosError::Ok;
   }
-  DosError code = OpenLockFile(ListLockFile, DosAccess::ReadWrite);
-  // A reader needs no more than read access: a board it may only read still lets it read.
-  if (code == DosError::AccessDenied && kind == DosLockKind::Shared) {
-    code = DosOpen(ListLockFile, kFlagListLockName, DosAccess::Read);
-  }
+  DosError code = OpenListLockFile(kind);
   if (code != DosError::Ok) return code;
   code = WaitForLock(ListLockFile, kind, kListRange);
   // Every name used under the lock must be the file the folder holds now, also on a network
@@ -87,7 +110,8 @@ DosError TakeListLock(DosLockKind kind) {
 // list lock. The Linux SMB client lets a second open of a file with the same flags share the
 // first one's handle at the server, and a close there lets go of every lock the program took
 // through that handle: the list lock's close after the door's scan would then drop the
-// caller's lock at the server while the door still delivers.
+// caller's lock at the server while the door still delivers. On an SMB share the list lock's
+// writer opens it write-only at the end, the delivery locks write-only (OpenListLockFile).
 DosError OpenLockFile(DosFile& file, DosAccess access) {
   DosError code = DosOpen(file, kFlagListLockName, access);
   if (code != DosError::FileNotFound) return code;
