@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -178,15 +179,24 @@ bool DosIsReadOnly(std::string_view dosName) {
 }
 
 bool DosReadFileVersion(std::string_view dosName, DosFileVersion& version) {
-  struct stat info {};
-  if (!FileIdentity(dosName, info)) return false;
-  version.device = info.st_dev;
-  version.inode = info.st_ino;
-  version.size = info.st_size;
-  version.modifiedSeconds = info.st_mtim.tv_sec;
-  version.modifiedNanoseconds = info.st_mtim.tv_nsec;
-  version.changedSeconds = info.st_ctim.tv_sec;
-  version.changedNanoseconds = info.st_ctim.tv_nsec;
+  ResolvedName resolved;
+  if (ResolveDosName(dosName, resolved) != DosError::Ok) return false;
+  if (resolved.kind == DosNameKind::Device) return false;
+  // The version the disk or the file server holds, past any copy the client keeps: an SMB
+  // client answers from the times it set itself when this machine wrote the file (by its own
+  // clock) until it asks the server, whose times differ, and the file would seem to change
+  // between two looks that only one of them asked for.
+  struct statx info {};
+  if (statx(AT_FDCWD, resolved.host, AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &info) != 0) {
+    return false;
+  }
+  version.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  version.inode = info.stx_ino;
+  version.size = static_cast<int64_t>(info.stx_size);
+  version.modifiedSeconds = info.stx_mtime.tv_sec;
+  version.modifiedNanoseconds = info.stx_mtime.tv_nsec;
+  version.changedSeconds = info.stx_ctime.tv_sec;
+  version.changedNanoseconds = info.stx_ctime.tv_nsec;
   return true;
 }
 
