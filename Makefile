@@ -37,7 +37,7 @@ NFS_SECONDS ?= 60
 test-nfs: build
 	@scripts/install-deps.sh nfs
 	@NFS_SECONDS=$(NFS_SECONDS) NFS_ROUNDS="$(NFS_ROUNDS)" NFS_MIRROR="$(NFS_MIRROR)" \
-	  NFS_SUITE="$(NFS_SUITE)" NFS_ACCEL="$(NFS_ACCEL)" scripts/nfs/test-nfs.sh $(BUILD)/bin
+	  NFS_SUITE="$(NFS_SUITE)" NFS_ACCEL="$(NFS_ACCEL)" NFS_TRACE="$(NFS_TRACE)" scripts/nfs/test-nfs.sh $(BUILD)/bin
 
 bench:
 	@$(MAKE) --no-print-directory build BUILD=build-bench TYPE=Release \

@@ -4,8 +4,12 @@
 #   - flagmgr: add KEEPn (never cleared), add GONEn (cleared by this loop now and then) and
 #     add CALLER (the door's caller), each with a file name of its own, and every fourth round
 #     clear GONEn; every answer is written to acks.log;
-#   - flagdoor for CALLER, its packet moved aside after each run.
+#   - flagdoor for CALLER, its packet moved aside after each run; torvik.doors such loops at
+#     once (two in the smb rounds: two doors of one machine share the client's server handles),
+#     each with a packet folder (C:) of its own.
 # Then it writes DONE.n on the board and copies its logs and packets into its result folder.
+# With torvik.trace=1 (NFS_TRACE=1 on the host) the cifs client's trace events of the round
+# go into trace.txt: every SMB request, its status and the system call it served.
 arg() { tr ' ' '\n' </proc/cmdline | sed -n "s/^torvik\.$1=//p"; }
 id=$(arg id)
 vers=$(arg vers)
@@ -13,6 +17,8 @@ opts=$(arg opts)
 seconds=$(arg seconds)
 fs=$(arg fs)
 fault=$(arg fault)
+doors=$(arg doors)
+trace=$(arg trace)
 set -x
 hostname "torvik-client$id"
 modprobe virtio_net
@@ -38,6 +44,11 @@ until mount_board; do
   sleep 1
 done
 grep /board /proc/mounts
+if [ "$fs" = smb ] && [ "$trace" = 1 ]; then
+  mount -t tracefs nodev /sys/kernel/tracing
+  echo 16384 >/sys/kernel/tracing/buffer_size_kb
+  echo 1 >/sys/kernel/tracing/events/cifs/enable
+fi
 until [ "$(cat /board/STATE 2>/dev/null)" = go ]; do sleep 0.5; done
 set +x
 
@@ -46,8 +57,7 @@ bin=/tmp/bin
 mkdir -p "$bin"
 cp /bin-host/flagmgr /bin-host/flagdoor /bin-host/doscmd /bin-host/pkzip "$bin/"
 out=/out
-qwk=/tmp/qwk
-mkdir -p "$qwk" "$out/packets"
+mkdir -p "$out/packets"
 cd /board || exit 1
 end=$(($(cut -d. -f1 /proc/uptime) + seconds))
 now() { cut -d. -f1 /proc/uptime; }
@@ -71,14 +81,17 @@ adds() {
   done >"$out/acks.log"
 }
 
+# One loop of doors, number $1: its packets are d$1-N.zip.
 doors() {
   n=0
+  qwk=/tmp/qwk$1
+  mkdir -p "$qwk"
   while [ "$(now)" -lt "$end" ]; do
     n=$((n + 1))
     COMSPEC="$bin/doscmd" PATH="$bin:$PATH" TORVIK_COM1=/tmp/caller.txt TORVIK_CONSOLE=none \
       TORVIK_DRIVE_C="$qwk" "$bin/flagdoor" >>"$out/door.out" 2>&1
     status=$?
-    echo "door $status $n"
+    echo "door $status $1-$n"
     kind=
     if [ "$status" -eq 137 ]; then
       # Killed: its archiver may still be writing the packet, holding the caller's and the
@@ -86,8 +99,8 @@ doors() {
       while pgrep -x 'zip|pkzip|doscmd' >/dev/null; do sleep 0.2; done
       kind=.killed
     fi
-    if [ -e "$qwk/PKT.QWK" ]; then mv "$qwk/PKT.QWK" "$out/packets/$n$kind.zip"; fi
-  done >"$out/doors.log"
+    if [ -e "$qwk/PKT.QWK" ]; then mv "$qwk/PKT.QWK" "$out/packets/d$1-$n$kind.zip"; fi
+  done >"$out/doors$1.log"
 }
 
 # The five steps in which one machine's clear makes the other's next add land in the old list:
@@ -121,7 +134,7 @@ if [ "$(arg work)" = steps ]; then
 else
   : >/tmp/caller.txt
   { adds; : >/tmp/adds.done; } &
-  { doors; : >/tmp/doors.done; } &
+  for k in $(seq "${doors:-1}"); do { doors "$k"; : >"/tmp/doors$k.done"; } & done
   late=90
   case $fault in
     cut)
@@ -134,11 +147,17 @@ else
       fi
       ;;
     kill)
-      # kill -9 of a running flagmgr or flagdoor, one or the other, every second or three.
+      # kill -9 of a running flagmgr, a flagdoor, or a flagdoor while its archiver runs (the
+      # parent of a running doscmd: the archiver goes on with the door's locks), one of the
+      # three, every second or three.
       while [ "$(now)" -lt "$end" ]; do
         sleep $((1 + $(od -An -N1 -tu1 /dev/urandom) % 3))
-        if [ $(($(od -An -N1 -tu1 /dev/urandom) % 2)) -eq 0 ]; then who=flagmgr; else who=flagdoor; fi
-        victim=$(pgrep -x "$who" | head -1)
+        case $(($(od -An -N1 -tu1 /dev/urandom) % 3)) in
+          0) who=flagmgr victim=$(pgrep -x flagmgr | head -1) ;;
+          1) who=flagdoor victim=$(pgrep -x flagdoor | head -1) ;;
+          *) who="flagdoor in its archiver" victim=$(pgrep -x doscmd | head -1)
+            [ -z "$victim" ] || victim=$(ps -o ppid= -p "$victim" | tr -d ' ') ;;
+        esac
         [ -n "$victim" ] && kill -9 "$victim" 2>/dev/null && echo "killed $who $victim at $(now) s"
       done >"$out/fault.log" 2>&1 &
       ;;
@@ -149,7 +168,10 @@ else
   limit=$((end + late))
   running=yes
   while [ "$(now)" -lt "$limit" ]; do
-    if [ -e /tmp/adds.done ] && [ -e /tmp/doors.done ]; then running=; break; fi
+    if [ -e /tmp/adds.done ] && [ "$(ls /tmp/doors*.done 2>/dev/null | wc -l)" -eq "${doors:-1}" ]; then
+      running=
+      break
+    fi
     sleep 1
   done
   if [ -n "$running" ]; then
@@ -164,6 +186,7 @@ else
     } >"$out/stuck.txt" 2>&1
   fi
 fi
+[ "$trace" != 1 ] || cp /sys/kernel/tracing/trace "$out/trace.txt"
 echo done >"/board/DONE.$id"
 cd /
 umount /board

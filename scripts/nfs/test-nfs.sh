@@ -12,15 +12,18 @@
 #   NFS_ROUNDS    which rounds (default: v3 v4.2 v3-nolock smb; `all` for every loop round):
 #                   v3, v4.2        NFSv3 with its lock manager, NFSv4.2
 #                   v3-nolock       the control: NFSv3 mounted nolock, which must lose flags
-#                   smb             Samba, the cifs client with its default options
+#                   smb             Samba, the cifs client with its default options, and two
+#                                   door loops on each client
 #                   v4.2-restart, v3-restart   the server reset halfway, nothing flushed
 #                   v4.2-forget     the same, and the server back without its record of the
 #                                   clients: their locks are lost, and the programs must stop
 #                   v4.2-cut        the first client's link down 150 s, past the lease
 #                   v4.2-kill       kill -9 of flagmgr and flagdoor now and then, both clients
+#                   smb-kill        the same on SMB, two door loops on each client
 #                   v3-steps, v4.2-steps, smb-steps   the five steps instead of the loops
 #   NFS_ACCEL     tcg (software emulation, the default) or kvm
 #   NFS_CACHE     the image cache and the runs' folders (default build-nfs)
+#   NFS_TRACE     1: the SMB clients record the cifs client's trace events (clientN/trace.txt)
 #   NFS_MIRROR, NFS_SUITE   the Debian mirror and release the image comes from (build-image.sh)
 set -euo pipefail
 
@@ -28,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-build/bin}" && pwd)
 seconds=${NFS_SECONDS:-60}
 rounds=${NFS_ROUNDS:-v3 v4.2 v3-nolock smb}
-[ "$rounds" != all ] || rounds="v3 v4.2 v3-nolock smb v4.2-restart v3-restart v4.2-forget v4.2-cut v4.2-kill"
+[ "$rounds" != all ] || rounds="v3 v4.2 v3-nolock smb v4.2-restart v3-restart v4.2-forget v4.2-cut v4.2-kill smb-kill"
 cache=${NFS_CACHE:-build-nfs}
 
 for program in flagmgr flagdoor doscmd pkzip; do
@@ -90,11 +93,13 @@ listening() { ss -Hltn "sport = :$1" | grep -q .; }
 
 # A round: its name, the file system (nfs or smb) and its version, the extra mount options,
 # the clients' work (loops, or the five steps), the fault (none, restart, forget, cut, kill), and the
-# first of its two ports.
+# first of its two ports. An SMB client runs two door loops at once, an NFS client one.
 round() {
   local name=$1 fs=$2 vers=$3 opts=$4 work=$5 fault=$6 port=$7 dir="$runs/$1" reboot=-no-reboot
   local common="torvik.seconds=$seconds torvik.fs=$fs torvik.vers=$vers torvik.opts=$opts"
-  common+=" torvik.work=$work torvik.fault=$fault"
+  local doors=1
+  [ "$fs" != smb ] || doors=2
+  common+=" torvik.work=$work torvik.fault=$fault torvik.doors=$doors torvik.trace=${NFS_TRACE:-0}"
   [ "$fault" != restart ] && [ "$fault" != forget ] || reboot=
   machine "$name-server" "$dir/server" "torvik.role=server $common" "$reboot" \
     -netdev "socket,id=c1,listen=127.0.0.1:$port" -device "virtio-net-pci,netdev=c1,mac=52:54:00:12:01:01" \
@@ -120,6 +125,7 @@ for r in $rounds; do
     v4.2-forget) round "$r" nfs 4.2 "" loops forget "$port" ;;
     v4.2-cut) round "$r" nfs 4.2 "" loops cut "$port" ;;
     v4.2-kill) round "$r" nfs 4.2 "" loops kill "$port" ;;
+    smb-kill) round "$r" smb 3.1.1 "" loops kill "$port" ;;
     v3-steps) round "$r" nfs 3 "" steps none "$port" ;;
     v4.2-steps) round "$r" nfs 4.2 "" steps none "$port" ;;
     smb-steps) round "$r" smb 3.1.1 "" steps none "$port" ;;
