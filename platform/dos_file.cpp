@@ -139,7 +139,7 @@ DosError DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
     close(fd);
     return code;
   }
-  DosForgetCachedCopy(fd, access == DosAccess::Read || access == DosAccess::ReadWrite);
+  file.onSmb = DosForgetCachedCopy(fd, access == DosAccess::Read || access == DosAccess::ReadWrite);
   file.fd = fd;
   return DosError::Ok;
 }
@@ -166,7 +166,7 @@ DosError DosCreate(DosFile& file, std::string_view dosName) {
     close(fd);
     return code;
   }
-  DosForgetCachedCopy(fd, true);
+  file.onSmb = DosForgetCachedCopy(fd, true);
   file.fd = fd;
   return DosError::Ok;
 }

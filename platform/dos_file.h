@@ -19,6 +19,7 @@ struct DosFile {
   // Set by a layer that moves whole records in blocks: it asks the fault table once per record
   // itself, so DosRead and DosWrite leave the table alone for this file.
   bool faultsByRecord = false;
+  bool onSmb = false;  // opened on an SMB share (platform/dos_lock.cpp says what it changes)
 };
 
 bool DosIsOpen(const DosFile& file);

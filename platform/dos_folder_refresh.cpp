@@ -57,8 +57,8 @@ DosShareKind DosShareKindOfWorkingDirectory() {
   return statfs(".", &where) == 0 ? KindOf(where) : DosShareKind::Local;
 }
 
-void DosForgetCachedCopy(int fd, bool readable) {
-  if (DosShareKindOf(fd) != DosShareKind::Smb) return;
+bool DosForgetCachedCopy(int fd, bool readable) {
+  if (DosShareKindOf(fd) != DosShareKind::Smb) return false;
   // The Linux cifs client, asked for a byte-range lock on a file it may only read from its
   // cache (a read lease without write caching), first throws its cached pages away and stops
   // caching the file ("no oplock") until it opens it anew, and from then on does not keep the
@@ -75,8 +75,9 @@ void DosForgetCachedCopy(int fd, bool readable) {
   lock.l_whence = SEEK_SET;
   lock.l_start = byte;
   lock.l_len = 1;
-  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return true;
   lock.l_type = F_UNLCK;
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0 && errno == EINTR) {
   }
+  return true;
 }

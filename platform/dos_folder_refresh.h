@@ -38,5 +38,5 @@ enum class DosShareKind { Local, Nfs, Smb };
 // bytes, and the lease that let it keep them and the file's size) and read and write it at the
 // server from now on, and close it at the server when it is closed. Elsewhere nothing happens.
 // `readable`: the file is open for reading. Nothing is reported: a client that cannot do it
-// keeps its usual behaviour.
-void DosForgetCachedCopy(int fd, bool readable);
+// keeps its usual behaviour. Returns whether the file lies on an SMB share.
+bool DosForgetCachedCopy(int fd, bool readable);

@@ -23,15 +23,37 @@ struct flock Described(DosLockKind kind, DosLockRange range) {
   return lock;
 }
 
+// After an exclusive lock refused on an SMB share: lets go of the range on this file. The Linux
+// cifs client takes a lock into its own list of the handle's locks, and sends it to the server,
+// before the kernel's table of locks has its say; a lock whose holder on this machine is just
+// letting go (gone from the client's list, not yet from the kernel's table) is refused by the
+// table, and stays in the client's list, and at the server when it was sent, as held. Held so
+// there, it keeps every program from the lock (the next try of this one too: the client then
+// asks the server for a second lock of one handle on one byte); kept in the list while the
+// client caches the locks (under a lease with write caching), it goes to the server with the
+// real holder's when another machine opens the file, and the server refuses both. The range
+// is not held by this program, and exclusive locks are taken on handles of their own (write
+// only, shared/flaglist/flag_list_lock.cpp), so the unlock takes away only such a lock.
+void DropRefusedLock(const DosFile& file, DosLockRange range) {
+  struct flock lock = Described(DosLockKind::Exclusive, range);
+  lock.l_type = F_UNLCK;
+  while (fcntl(file.fd, F_OFD_SETLK, &lock) != 0 && errno == EINTR) {
+  }
+}
+
 DosError TakeLock(DosFile& file, DosLockKind kind, DosLockRange range, int command) {
   if (!DosIsOpen(file)) return DosError::FileNotOpen;
   const DosError fault = TakeDosFault(DosOp::Lock, file.name);
   if (fault != DosError::Ok) return fault;
   struct flock lock = Described(kind, range);
   if (fcntl(file.fd, command, &lock) == 0) return DosError::Ok;
+  const int refused = errno;
+  if (file.onSmb && kind == DosLockKind::Exclusive && (refused == EAGAIN || refused == EACCES)) {
+    DropRefusedLock(file, range);
+  }
   // Held elsewhere (a try), or a wake-up that cut the wait short: not taken yet.
-  if (errno == EAGAIN || errno == EACCES || errno == EINTR) return DosError::LockViolation;
-  return DosErrorFromErrno(errno, DosOp::Lock);
+  if (refused == EAGAIN || refused == EACCES || refused == EINTR) return DosError::LockViolation;
+  return DosErrorFromErrno(refused, DosOp::Lock);
 }
 
 // The wake-up only has to cut the wait short; what the waiter does then is its own business.

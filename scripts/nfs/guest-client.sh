@@ -155,8 +155,16 @@ else
         case $(($(od -An -N1 -tu1 /dev/urandom) % 3)) in
           0) who=flagmgr victim=$(pgrep -x flagmgr | head -1) ;;
           1) who=flagdoor victim=$(pgrep -x flagdoor | head -1) ;;
-          *) who="flagdoor in its archiver" victim=$(pgrep -x doscmd | head -1)
-            [ -z "$victim" ] || victim=$(ps -o ppid= -p "$victim" | tr -d ' ') ;;
+          *)
+            # The archiver runs for a moment: it is waited for up to three seconds.
+            who="flagdoor in its archiver" victim=
+            for _ in $(seq 30); do
+              victim=$(pgrep -x doscmd | head -1)
+              [ -z "$victim" ] || break
+              sleep 0.1
+            done
+            [ -z "$victim" ] || victim=$(ps -o ppid= -p "$victim" | tr -d ' ')
+            ;;
         esac
         [ -n "$victim" ] && kill -9 "$victim" 2>/dev/null && echo "killed $who $victim at $(now) s"
       done >"$out/fault.log" 2>&1 &
