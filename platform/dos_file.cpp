@@ -110,6 +110,19 @@ DosError Resolve(std::string_view dosName, ResolvedName& resolved) {
   return ResolveDosName(dosName, resolved);
 }
 
+// On an SMB share a file open for writing is opened once more, past the client's cache
+// (O_DIRECT, which the Linux cifs client honours only at the open): a write then sends the
+// bytes written and no others. Through the cache the client sends the whole page a write fell
+// in, and a page it had kept from before another machine's append carried zeros over that
+// machine's records (seen: records of the list turned to zeros). The first descriptor is
+// kept when the second open fails.
+int PastClientCache(int fd, const char* host, int flags) {
+  const int direct = open(host, flags | O_DIRECT);
+  if (direct < 0) return fd;
+  close(fd);
+  return direct;
+}
+
 DosError StartOpen(DosFile& file, DosOp op, std::string_view dosName) {
   file = DosFile{};
   Remember(file, dosName);
@@ -140,7 +153,10 @@ DosError DosOpen(DosFile& file, std::string_view dosName, DosAccess access) {
     return code;
   }
   file.onSmb = DosForgetCachedCopy(fd, access == DosAccess::Read || access == DosAccess::ReadWrite);
-  file.fd = fd;
+  const bool writing = access != DosAccess::Read;
+  file.fd = file.onSmb && writing
+                ? PastClientCache(fd, resolved.host, Flags(access) | O_NOCTTY | O_CLOEXEC)
+                : fd;
   return DosError::Ok;
 }
 
@@ -167,7 +183,7 @@ DosError DosCreate(DosFile& file, std::string_view dosName) {
     return code;
   }
   file.onSmb = DosForgetCachedCopy(fd, true);
-  file.fd = fd;
+  file.fd = file.onSmb ? PastClientCache(fd, resolved.host, O_RDWR | O_NOCTTY | O_CLOEXEC) : fd;
   return DosError::Ok;
 }
 
