@@ -148,8 +148,8 @@ else
       ;;
     kill)
       # kill -9 of a running flagmgr, a flagdoor, or a flagdoor while its archiver runs (the
-      # parent of a running doscmd: the archiver goes on with the door's locks), one of the
-      # three, every second or three.
+      # flagdoor above a running pkzip: the archiver goes on with the door's locks), one of
+      # the three, every second or three.
       while [ "$(now)" -lt "$end" ]; do
         sleep $((1 + $(od -An -N1 -tu1 /dev/urandom) % 3))
         case $(($(od -An -N1 -tu1 /dev/urandom) % 3)) in
@@ -159,11 +159,14 @@ else
             # The archiver runs for a moment: it is waited for up to three seconds.
             who="flagdoor in its archiver" victim=
             for _ in $(seq 30); do
-              victim=$(pgrep -x doscmd | head -1)
+              victim=$(pgrep -x pkzip | head -1)
               [ -z "$victim" ] || break
               sleep 0.1
             done
-            [ -z "$victim" ] || victim=$(ps -o ppid= -p "$victim" | tr -d ' ')
+            while [ -n "$victim" ] && [ "$(cat "/proc/$victim/comm" 2>/dev/null)" != flagdoor ]; do
+              victim=$(ps -o ppid= -p "$victim" 2>/dev/null | tr -d ' ')
+              [ "$victim" != 0 ] && [ "$victim" != 1 ] || victim=
+            done
             ;;
         esac
         [ -n "$victim" ] && kill -9 "$victim" 2>/dev/null && echo "killed $who $victim at $(now) s"
