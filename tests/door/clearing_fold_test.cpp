@@ -22,6 +22,17 @@ namespace {
 
 constexpr int kKilled = 128 + 9;
 
+// Hands in the clearing of `caller`'s flag for `file`, as a door does once its packet is on the
+// disk; `run` and the flag returned are the door's for its clearing.
+ServedFlag OfferClearingOf(DoorRun& run, const char* caller, const char* file, bool deleteAfter) {
+  run.callerName.Assign(caller);
+  ServedFlag flag;
+  flag.file.Assign(file);
+  flag.deleteAfterSending = deleteAfter;
+  OfferServedClearing(run, flag, Delivery::Sent);
+  return flag;
+}
+
 // A door of another node past its archiver, as a program of its own: it hands its clearing in
 // and waits until it is told to go on; it then takes the list lock and clears, as the door's
 // run does, and ends with status 0 (1 after a failure).
@@ -36,11 +47,7 @@ class WaitingDoor {
       close(ready[0]);
       close(go_[1]);
       DoorRun run;
-      run.callerName.Assign(caller);
-      ServedFlag flag;
-      flag.file.Assign(file);
-      flag.deleteAfterSending = deleteAfter;
-      OfferServedClearing(run, flag, Delivery::Sent);
+      const ServedFlag flag = OfferClearingOf(run, caller, file, deleteAfter);
       (void)!write(ready[1], "r", 1);
       char go = 0;
       (void)!read(go_[0], &go, 1);
@@ -98,11 +105,7 @@ bool Listed(const std::vector<Flag>& flags, const Flag& flag) {
 void ClearHoldingTheListLock(const char* caller, const char* file, bool deleteAfter) {
   InstallThrowingExitHook();
   DoorRun run;
-  run.callerName.Assign(caller);
-  ServedFlag flag;
-  flag.file.Assign(file);
-  flag.deleteAfterSending = deleteAfter;
-  OfferServedClearing(run, flag, Delivery::Sent);
+  const ServedFlag flag = OfferClearingOf(run, caller, file, deleteAfter);
   ASSERT_EQ(LockFlagList(), DosError::Ok);
   ASSERT_FALSE(ClearServedFlag(run, flag, Delivery::Sent).Failed());
   ASSERT_EQ(UnlockFlagList(), DosError::Ok);
