@@ -5,11 +5,13 @@
 #   - a GONEn flag that a later clear of its own client removed, or
 #   - a CALLER flag that was delivered: in one of the packets and in a line of torvik.LOG,
 #     or in the packet of a door that was killed (which may have cleared the flag before
-#     writing its log line).
+#     writing its log line) or that stopped because the file server had dropped its lock.
 # Anything else is lost. A file in more than one packet, or in more than one log line, was
-# sent twice; a killed door's packet does not count here, since the next run of the caller
-# sends its file again, once. Prints one line: acknowledged, lost, sent twice, and the lost per client; the
-# status is 1 when a result is missing.
+# sent twice; the packet of a killed door, or of a door stopped by a lost lock, does not count
+# here: its flag stays for the next run of the caller, which sends the file again, once (a
+# lost lock is no lock: that next run may be another machine's, at the same time).
+# Prints one line: acknowledged, lost, sent twice, the lost per client, and the doors stopped
+# by a lost lock; the status is 1 when a result is missing.
 set -euo pipefail
 round=$1
 bin=$(cd "$2" && pwd)
@@ -38,7 +40,7 @@ tr -d '\r' <"$work/board/torvik.LOG" 2>/dev/null |
 : >"$work/killed"
 for zip in "$round"/client*/packets/*.zip; do
   [ -e "$zip" ] || continue
-  case $zip in *.killed.zip) into=killed ;; *) into=packed ;; esac
+  case $zip in *.killed.zip | *.lostlock.zip) into=killed ;; *) into=packed ;; esac
   unzip -Z1 "$zip" >>"$work/$into" 2>/dev/null || true
 done
 sort -o "$work/packed" "$work/packed"
@@ -74,5 +76,7 @@ for client in 1 2; do
     }' "$acks"
 done >"$work/counts"
 
-awk '{ acked += $1; lost += $2; twice += $3; per = per sprintf(" %d", $2) }
-  END { printf "%6d %6d %6d   lost per client:%s\n", acked, lost, twice, per }' "$work/counts"
+stopped=$(find "$round" -path '*/packets/*.lostlock.zip' | wc -l)
+awk -v stopped="$stopped" '{ acked += $1; lost += $2; twice += $3; per = per sprintf(" %d", $2) }
+  END { printf "%6d %6d %6d   lost per client:%s   doors stopped by a lost lock: %d\n",
+        acked, lost, twice, per, stopped }' "$work/counts"

@@ -98,6 +98,12 @@ doors() {
       # packet's locks. The packet is put aside once it has finished, as a killed run's.
       while pgrep -x 'zip|pkzip|doscmd' >/dev/null; do sleep 0.2; done
       kind=.killed
+    elif [ "$status" -eq 33 ]; then
+      # Stopped because the file server no longer held its lock ("the lock was lost"): after
+      # its archiver, the packet holds the file while its flag stays for the next run, which
+      # may be another machine's door that took the freed lock meanwhile. The packet is put
+      # aside as a killed run's.
+      kind=.lostlock
     fi
     if [ -e "$qwk/PKT.QWK" ]; then mv "$qwk/PKT.QWK" "$out/packets/d$1-$n$kind.zip"; fi
   done >"$out/doors$1.log"
