@@ -115,10 +115,18 @@ DosError Resolve(std::string_view dosName, ResolvedName& resolved) {
 // bytes written and no others. Through the cache the client sends the whole page a write fell
 // in, and a page it had kept from before another machine's append carried zeros over that
 // machine's records (seen: records of the list turned to zeros). The first descriptor is
-// kept when the second open fails.
+// kept when the second open fails, or reaches another file than the first (the name taken by
+// another machine's rename in between), so that the file opened is the one that was checked.
 int PastClientCache(int fd, const char* host, int flags) {
   const int direct = open(host, flags | O_DIRECT);
   if (direct < 0) return fd;
+  struct stat first {};
+  struct stat second {};
+  if (fstat(fd, &first) != 0 || fstat(direct, &second) != 0 || first.st_dev != second.st_dev ||
+      first.st_ino != second.st_ino) {
+    close(direct);
+    return fd;
+  }
   close(fd);
   return direct;
 }
